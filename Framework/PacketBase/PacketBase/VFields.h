@@ -1,0 +1,63 @@
+#pragma once
+// One declaration of a record's or packet's fields, in wire order, from which encoding, decoding,
+// comparison and the tests' value fillers are all derived:
+//
+//     struct VSetting {
+//         bool Flag = false;
+//         int Number = 0;
+//         V_FIELDS(Flag, Number)
+//     };
+//
+// Fields() returns a tuple of references; FieldNames() the declaration as written (for diagnostics).
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "PacketBase/VByteStream.h"
+
+#define V_FIELDS(...)                                                 \
+    auto Fields() { return std::tie(__VA_ARGS__); }                   \
+    auto Fields() const { return std::tie(__VA_ARGS__); }             \
+    static constexpr const char* FieldNames() { return #__VA_ARGS__; }
+
+template <class T, class = void>
+struct VHasFields : std::false_type {};
+template <class T>
+struct VHasFields<T, std::void_t<decltype(std::declval<const T&>().Fields())>> : std::true_type {};
+
+template <class T>
+inline constexpr bool VHasFieldsV = VHasFields<T>::value;
+
+template <class R>
+void VWriteFields(VByteStream& s, const R& record) {
+    std::apply([&s](const auto&... field) { (s << ... << field); }, record.Fields());
+}
+
+// Stops at the first failed field; the stream's failure flag tells the caller.
+template <class R>
+bool VReadFields(VByteStream& s, R& record) {
+    std::apply([&s](auto&... field) { ((s.Failed() ? void() : void(s >> field)), ...); }, record.Fields());
+    return !s.Failed();
+}
+
+// Records: fields one after the other, nested records inline.
+template <class R, std::enable_if_t<VHasFieldsV<R>, int> = 0>
+VByteStream& operator<<(VByteStream& s, const R& record) {
+    VWriteFields(s, record);
+    return s;
+}
+template <class R, std::enable_if_t<VHasFieldsV<R>, int> = 0>
+VByteStream& operator>>(VByteStream& s, R& record) {
+    VReadFields(s, record);
+    return s;
+}
+
+// Field-wise equality of two declared values (records compare their nested records the same way).
+template <class R, std::enable_if_t<VHasFieldsV<R>, int> = 0>
+bool operator==(const R& a, const R& b) {
+    return a.Fields() == b.Fields();
+}
+template <class R, std::enable_if_t<VHasFieldsV<R>, int> = 0>
+bool operator!=(const R& a, const R& b) {
+    return !(a == b);
+}

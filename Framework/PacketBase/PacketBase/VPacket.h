@@ -1,0 +1,59 @@
+#pragma once
+// Every message is a packet: a 4-byte head {uint16 length of the whole packet, uint16 opcode} and a
+// body. VPacketT<X> derives encoding and decoding of X from its V_FIELDS declaration; a class with a
+// body that is not a plain field list defines WriteBody/ReadBody itself.
+#include <cstdint>
+
+#include "PacketBase/VByteStream.h"
+#include "PacketBase/VFields.h"
+
+struct VPacketHead {
+    uint16_t length = 0;
+    uint16_t opcode = 0;
+    V_FIELDS(length, opcode)
+};
+
+class VPacket {
+public:
+    virtual ~VPacket() {}
+    virtual void toStream(VByteStream& s) const = 0;
+    virtual bool FromStream(VByteStream& s) = 0;
+    virtual uint16_t Opcode() const = 0;
+    virtual const char* Name() const = 0;
+    void Release() { delete this; }
+};
+
+template <class X>
+class VPacketT : public VPacket {
+public:
+    void toStream(VByteStream& s) const override {
+        VPacketHead head;
+        head.opcode = X::mOpcode;
+        s << head;
+        static_cast<const X*>(this)->WriteBody(s);
+        const uint16_t length = static_cast<uint16_t>(s.Size());
+        s.Put(0, &length, sizeof(length));
+    }
+    bool FromStream(VByteStream& s) override {
+        VPacketHead head;  // already used by the session to cut and route the bytes
+        s >> head;
+        if (s.Failed()) return false;
+        return static_cast<X*>(this)->ReadBody(s) && !s.Failed();
+    }
+    uint16_t Opcode() const override { return X::mOpcode; }
+    const char* Name() const override { return X::mName; }
+
+    void WriteBody(VByteStream& s) const { VWriteFields(s, static_cast<const X&>(*this)); }
+    bool ReadBody(VByteStream& s) { return VReadFields(s, static_cast<X&>(*this)); }
+};
+
+// Inside a packet class: its opcode and name. V_RECEIVED_PACKET adds the creator the factory needs,
+// which only the packets the client registers have.
+#define V_PACKET(X, OPCODE)                                \
+public:                                                    \
+    static constexpr unsigned short mOpcode = (OPCODE);    \
+    static constexpr const char* mName = #X;
+
+#define V_RECEIVED_PACKET(X, OPCODE) \
+    V_PACKET(X, OPCODE)              \
+    static VPacket* CreatePacket() { return new X(); }
