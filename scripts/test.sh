@@ -21,15 +21,31 @@ configure_and_build() { # dir, cmake args...
   cmake --build "$root/$dir" -j "$jobs"
 }
 
+passed_total=0
+failed_total=0
 run_ctest() { # dir, ctest args...
   local dir=$1; shift
-  (cd "$root/$dir" && ctest --output-on-failure -j "$jobs" --timeout 300 "$@")
+  local log="$root/$dir/ctest-summary.log"
+  local rc=0
+  (cd "$root/$dir" && ctest --output-on-failure -j "$jobs" --timeout 300 "$@") 2>&1 | tee "$log" || rc=$?
+  local line total failed
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1 || true)
+  if [ -n "$line" ]; then
+    failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+    total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
+    passed_total=$((passed_total + total - failed))
+    failed_total=$((failed_total + failed))
+  fi
+  return $rc
 }
 
 echo "== normal build"
 configure_and_build build -DVT_SANITIZE=
 run_ctest build
-[ $quick = 1 ] && exit 0
+if [ $quick = 1 ]; then
+  echo "normal build: ${passed_total} passed, ${failed_total} failed"
+  exit 0
+fi
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
@@ -48,5 +64,5 @@ if [ -d "$root/fuzz" ]; then
   "$root/scripts/run-fuzz.sh" "$root/build-fuzz" "${VT_FUZZ_SECONDS:-60}"
 fi
 
-# Closing line read by CI: the whole suite ran in every build above.
-echo "all builds passed"
+# Closing line: every test of every build above.
+echo "all builds: ${passed_total} passed, ${failed_total} failed"
