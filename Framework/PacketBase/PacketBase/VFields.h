@@ -15,16 +15,12 @@
 
 #include "PacketBase/VByteStream.h"
 
-#define V_FIELDS(...)                           \
-    auto Fields() {                             \
-        return std::tie(__VA_ARGS__);           \
-    }                                           \
-    auto Fields() const {                       \
-        return std::tie(__VA_ARGS__);           \
-    }                                           \
-    static constexpr const char* FieldNames() { \
-        return #__VA_ARGS__;                    \
-    }
+// clang-format off
+#define V_FIELDS(...)                                                 \
+    auto Fields() { return std::tie(__VA_ARGS__); }                   \
+    auto Fields() const { return std::tie(__VA_ARGS__); }             \
+    static constexpr const char* FieldNames() { return #__VA_ARGS__; }
+// clang-format on
 
 template <class T, class = void>
 struct VHasFields : std::false_type {};
