@@ -55,25 +55,31 @@ ECardNumber VCardsFormation::NumberBelow(ECardNumber number) {
     return number;
 }
 
+// The scans count before they collect: most of them fail, and a failure should not allocate.
+
 std::vector<VCard> VCardsFormation::GetMaxCardsSameColor(ECardColor color, int n) const {
+    int have = 0;
+    for (ECardNumber number : kNumbersDown) have += Has(color, number);
+    if (have < n || n <= 0) return {};
     std::vector<VCard> found;
+    found.reserve(n);
     for (ECardNumber number : kNumbersDown) {
         if (static_cast<int>(found.size()) >= n) break;
         if (Has(color, number)) found.emplace_back(color, number);
     }
-    if (static_cast<int>(found.size()) < n) found.clear();
     return found;
 }
 
 std::vector<VCard> VCardsFormation::GetStraightFlush(ECardColor color, ECardNumber top) const {
-    std::vector<VCard> found;
-    if (top == ECardNumber_2 || top == ECardNumber_3 || top == ECardNumber_4) return found;
+    if (top == ECardNumber_2 || top == ECardNumber_3 || top == ECardNumber_4) return {};
     ECardNumber number = top;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 5; ++i, number = NumberBelow(number)) {
         if (!Has(color, number)) return {};
-        found.emplace_back(color, number);
-        number = NumberBelow(number);
     }
+    std::vector<VCard> found;
+    found.reserve(5);
+    number = top;
+    for (int i = 0; i < 5; ++i, number = NumberBelow(number)) found.emplace_back(color, number);
     return found;
 }
 
@@ -88,16 +94,14 @@ std::vector<VCard> VCardsFormation::GetMaxStraightFlush() const {
 }
 
 std::vector<VCard> VCardsFormation::GetStraight(ECardNumber top) const {
-    std::vector<VCard> found;
-    if (top == ECardNumber_2 || top == ECardNumber_3 || top == ECardNumber_4) return found;
+    if (top == ECardNumber_2 || top == ECardNumber_3 || top == ECardNumber_4) return {};
+    VCard cards[5];
     ECardNumber number = top;
-    for (int i = 0; i < 5; ++i) {
-        const VCard card = GetCardsSameNumber(number);
-        if (!card.IsValid()) return {};
-        found.push_back(card);
-        number = NumberBelow(number);
+    for (int i = 0; i < 5; ++i, number = NumberBelow(number)) {
+        cards[i] = GetCardsSameNumber(number);
+        if (!cards[i].IsValid()) return {};
     }
-    return found;
+    return std::vector<VCard>(cards, cards + 5);
 }
 
 std::vector<VCard> VCardsFormation::GetMaxStraight() const {
@@ -117,14 +121,19 @@ VCard VCardsFormation::GetMaxCard() const {
 }
 
 std::vector<VCard> VCardsFormation::GetMaxCards(int n) const {
+    int have = 0;
+    for (const auto& row : mFlags) {
+        for (bool flag : row) have += flag;
+    }
+    if (have < n || n <= 0) return {};
     std::vector<VCard> found;
+    found.reserve(n);
     for (ECardNumber number : kNumbersDown) {
         for (ECardColor color : kColorsDown) {
             if (static_cast<int>(found.size()) >= n) return found;
             if (Has(color, number)) found.emplace_back(color, number);
         }
     }
-    if (static_cast<int>(found.size()) < n) found.clear();
     return found;
 }
 
@@ -136,12 +145,15 @@ VCard VCardsFormation::GetCardsSameNumber(ECardNumber number) const {
 }
 
 std::vector<VCard> VCardsFormation::GetCardsSameNumber(ECardNumber number, int n) const {
+    int have = 0;
+    for (ECardColor color : kColorsDown) have += Has(color, number);
+    if (have < n || n <= 0) return {};
     std::vector<VCard> found;
+    found.reserve(n);
     for (ECardColor color : kColorsDown) {
         if (static_cast<int>(found.size()) >= n) break;
         if (Has(color, number)) found.emplace_back(color, number);
     }
-    if (static_cast<int>(found.size()) < n) found.clear();
     return found;
 }
 
