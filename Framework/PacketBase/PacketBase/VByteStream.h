@@ -119,7 +119,7 @@ public:
             return ok;
         } else {
             if (sizeof(T) > Remaining()) {
-                value = 0;
+                value = T{};
                 return Fail();
             }
             std::memcpy(&value, mData + mReadPos, sizeof(T));
