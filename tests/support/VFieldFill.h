@@ -112,7 +112,7 @@ public:
     // Fills the declared fields only (for hooks that handle the rest of a type themselves).
     template <class T>
     void FillFields(T& value) {
-        std::apply([this](auto&... field) { (Fill(field), ...); }, value.Fields());
+        std::apply([&](auto&... field) { (Fill(field), ...); }, value.Fields());
     }
 
     // The next integer of type T, never equal to `current` and never 0.
