@@ -14,18 +14,6 @@
 template <class T>
 inline constexpr bool VIsWireScalar = std::is_integral_v<T> || std::is_enum_v<T>;
 
-// The fewest bytes one value of T takes on the wire, so a received count reserves no more elements than
-// the bytes left can hold. Records declared with V_FIELDS add theirs in VFields.h.
-template <class T, class = void>
-struct VWireMinSize : std::integral_constant<unsigned int, 1> {};
-template <class T>
-struct VWireMinSize<T, std::enable_if_t<VIsWireScalar<T>>> : std::integral_constant<unsigned int, sizeof(T)> {
-};
-template <>
-struct VWireMinSize<std::string, void> : std::integral_constant<unsigned int, 4> {};
-template <class U, class A>
-struct VWireMinSize<std::vector<U, A>, void> : std::integral_constant<unsigned int, 2> {};
-
 class VByteStream {
 public:
     VByteStream() { Resize(512); }
@@ -151,15 +139,14 @@ public:
         return true;
     }
 
-    // Appends to what the vector holds. The reservation is capped by the elements the bytes left could
-    // hold, so a hostile count cannot size an allocation.
+    // Appends to what the vector holds. The reservation is capped by the bytes left, so a hostile
+    // count cannot size an allocation: every element takes at least one byte on the wire.
     template <class T>
     bool Read(std::vector<T>& values) {
         uint16_t count = 0;
         if (!Read(count)) return false;
         if (count == 0) return true;
-        const unsigned int fit = Remaining() / VWireMinSize<T>::value;
-        const unsigned int room = count < fit ? count : fit;
+        const unsigned int room = count < Remaining() ? count : Remaining();
         values.reserve(values.size() + room);
         for (uint16_t i = 0; i < count; ++i) {
             T value{};

@@ -40,18 +40,6 @@ bool VReadFields(VByteStream& s, R& record) {
     return !s.Failed();
 }
 
-// A record's smallest encoding: the sum of its fields' (at least 1, so it can divide).
-template <class Tuple>
-struct VFieldsMinSize;
-template <class... F>
-struct VFieldsMinSize<std::tuple<F...>>
-    : std::integral_constant<unsigned int, (0u + ... + VWireMinSize<std::decay_t<F>>::value)> {};
-template <class R>
-struct VWireMinSize<R, std::enable_if_t<VHasFieldsV<R>>> {
-    static constexpr unsigned int kSum = VFieldsMinSize<decltype(std::declval<const R&>().Fields())>::value;
-    static constexpr unsigned int value = kSum > 0 ? kSum : 1;
-};
-
 // Records: fields one after the other, nested records inline.
 template <class R, std::enable_if_t<VHasFieldsV<R>, int> = 0>
 VByteStream& operator<<(VByteStream& s, const R& record) {
