@@ -288,6 +288,7 @@ void Animate::startWithTarget(Node* target) {
     mFrameTarget = dynamic_cast<SpriteFrameTarget*>(target);
     mOriginalFrame = mFrameTarget ? mFrameTarget->getSpriteFrame() : nullptr;
     mShownIndex = -1;
+    update(0);  // the first frame shows as soon as the animation starts
 }
 void Animate::update(float t) {
     const auto& frames = mAnimation->getFrames();
