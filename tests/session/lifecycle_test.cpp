@@ -1,5 +1,10 @@
 // Connecting, losing, reconnecting and stopping.
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <random>
 #include <sstream>
 
 #include "test_peer.h"
@@ -205,4 +210,47 @@ TEST_F(Lifecycle, CallbackThatEmptiesItselfWhileRunning) {
     for (int i = 0; i < 5; ++i) Tick();
     EXPECT_EQ(trace, "lost;still here;");
     EXPECT_EQ(connected, 1);
+}
+
+// Stop landing at any moment of a connect (before, during, right after it completes) returns, and
+// leaves nothing behind.
+TEST(LifecycleConnecting, StopRacingAConnectNeverHangs) {
+    Listener listener;
+    ASSERT_TRUE(listener.Ok());
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(doneMutex);
+        if (!doneSignal.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
+            std::fprintf(stderr, "Stop hung during a connect\n");
+            std::abort();
+        }
+    });
+    constexpr int kRounds = 2000;
+    std::mt19937 rng(11);
+    int connectedAtStop = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        VClientSession session;
+        ASSERT_TRUE(session.Init());
+        session.SetAddress("127.0.0.1", listener.Port());
+        session.AsyncConnect();
+        const auto until = Clock::now() + std::chrono::microseconds(rng() % 1500);
+        while (Clock::now() < until) {
+        }
+        connectedAtStop += session.IsConnected() ? 1 : 0;
+        session.Stop();
+        EXPECT_FALSE(session.IsConnected());
+        while (auto peer = listener.Accept(std::chrono::milliseconds(0))) {
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(doneMutex);
+        done = true;
+    }
+    doneSignal.notify_one();
+    watchdog.join();
+    // Both sides of the race were exercised.
+    EXPECT_GT(connectedAtStop, 0);
+    EXPECT_LT(connectedAtStop, kRounds);
 }

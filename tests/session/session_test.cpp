@@ -46,24 +46,34 @@ TEST_F(Framing, PacketSplitByteByByteIsQueuedOnlyWhenComplete) {
     EXPECT_EQ(handled[1].seq, 8);
 }
 
-// The largest packet the framing accepts, right behind other large ones, arrives whole.
+// The largest packet the framing accepts arrives whole right behind other large ones, even when each
+// read brings a whole packet and the start of the next, which leaves the ring's room split in two.
 TEST_F(Framing, LargestPacketAfterLargeOnesArrivesWhole) {
-    const std::vector<unsigned int> sizes = {25000, 30000, 40960, 40960, 12, 40960};
-    Bytes wire;
+    const std::vector<unsigned int> sizes = {25000, 30000, 40960, 40960, 12, 40960, 40960};
+    std::vector<Bytes> packets;
     for (size_t i = 0; i < sizes.size(); ++i) {
-        const Bytes one = Encode(MakeBlob(static_cast<int32_t>(i), sizes[i]));
-        ASSERT_EQ(one.size(), sizes[i]);
-        wire.insert(wire.end(), one.begin(), one.end());
+        packets.push_back(Encode(MakeBlob(static_cast<int32_t>(i), sizes[i])));
+        ASSERT_EQ(packets.back().size(), sizes[i]);
     }
-    peer->SendBytes(wire);
-    ASSERT_TRUE(Pump([&] { return handled.size() == sizes.size() || lost > 0; }));
-    EXPECT_EQ(lost, 0);
-    ASSERT_EQ(handled.size(), sizes.size());
+    size_t sentOfNext = 0;  // bytes of packets[i] already sent with the one before
+    for (size_t i = 0; i < packets.size(); ++i) {
+        Bytes chunk(packets[i].begin() + sentOfNext, packets[i].end());
+        sentOfNext = 0;
+        if (i + 1 < packets.size()) {
+            sentOfNext = std::min<size_t>(100, packets[i + 1].size());
+            chunk.insert(chunk.end(), packets[i + 1].begin(), packets[i + 1].begin() + sentOfNext);
+        }
+        peer->SendBytes(chunk);
+        ASSERT_TRUE(
+            WaitFor([&] { return session.GetReceivedQueueSize() >= i + 1 || !session.IsConnected(); }));
+        ASSERT_TRUE(session.IsConnected()) << "dropped while packet " << i + 1 << " was arriving";
+    }
+    ASSERT_TRUE(Pump([&] { return handled.size() == sizes.size(); }));
     for (size_t i = 0; i < sizes.size(); ++i) {
         EXPECT_EQ(handled[i].seq, static_cast<int32_t>(i));
         EXPECT_TRUE(handled[i].data == MakeBlob(static_cast<int32_t>(i), sizes[i]).Data) << "packet " << i;
     }
-    EXPECT_TRUE(session.IsConnected());
+    EXPECT_EQ(lost, 0);
 }
 
 TEST_F(Framing, LengthOutsideFourTo40960DropsTheConnectionAndQueuesNothing) {

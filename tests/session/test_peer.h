@@ -238,7 +238,7 @@ public:
         const auto deadline = Clock::now() + patience;
         for (;;) {
             pollfd p{mFd, POLLIN, 0};
-            if (::poll(&p, 1, 10) > 0) {
+            if (::poll(&p, 1, patience.count() == 0 ? 0 : 10) > 0) {
                 const int fd = ::accept4(mFd, nullptr, nullptr, SOCK_CLOEXEC);
                 if (fd >= 0) return std::make_unique<PeerConnection>(fd);
             }
