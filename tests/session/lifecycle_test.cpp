@@ -228,6 +228,19 @@ TEST(LifecycleConnecting, StopRacingAConnectNeverHangs) {
         }
     });
     constexpr int kRounds = 2000;
+    // Stops land anywhere from before the request is taken to well after the connect completed.
+    Clock::duration connectTakes{};
+    {
+        VClientSession session;
+        ASSERT_TRUE(session.Init());
+        session.SetAddress("127.0.0.1", listener.Port());
+        const auto start = Clock::now();
+        session.AsyncConnect();
+        ASSERT_TRUE(WaitFor([&] { return session.IsConnected(); }));
+        connectTakes = Clock::now() - start;
+        auto peer = listener.Accept();
+    }
+    const auto spread = std::chrono::duration_cast<std::chrono::microseconds>(connectTakes).count() * 2 + 50;
     std::mt19937 rng(11);
     int connectedAtStop = 0;
     for (int i = 0; i < kRounds; ++i) {
@@ -235,7 +248,7 @@ TEST(LifecycleConnecting, StopRacingAConnectNeverHangs) {
         ASSERT_TRUE(session.Init());
         session.SetAddress("127.0.0.1", listener.Port());
         session.AsyncConnect();
-        const auto until = Clock::now() + std::chrono::microseconds(rng() % 1500);
+        const auto until = Clock::now() + std::chrono::microseconds(rng() % spread);
         while (Clock::now() < until) {
         }
         connectedAtStop += session.IsConnected() ? 1 : 0;
