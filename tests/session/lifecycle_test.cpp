@@ -148,12 +148,20 @@ TEST_F(Lifecycle, StopWhileConnectedFreesBothQueuesAndCallsNoCallback) {
 TEST(LifecycleConnecting, StopDuringAConnectReturnsPromptly) {
     Listener full(AF_INET, 0);
     ASSERT_TRUE(full.Ok());
-    const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Fill the accept queue until further handshakes hang.
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(full.Port()));
-    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    std::vector<int> fillers;
+    while (fillers.size() < 8 && ConnectsPendingTo(full.Port()) == 0) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        fillers.push_back(filler);
+        WaitFor([&] { return ConnectsPendingTo(full.Port()) > 0; }, std::chrono::milliseconds(100));
+    }
+    const int pending = ConnectsPendingTo(full.Port());
+    ASSERT_GT(pending, 0);
 
     VClientSession session;
     int callbacks = 0;
@@ -163,7 +171,7 @@ TEST(LifecycleConnecting, StopDuringAConnectReturnsPromptly) {
     ASSERT_TRUE(session.Init());
     session.SetAddress("127.0.0.1", full.Port());
     session.AsyncConnect();
-    ASSERT_TRUE(WaitFor([&] { return ConnectsPendingTo(full.Port()) == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return ConnectsPendingTo(full.Port()) == pending + 1; }));
 
     const auto start = Clock::now();
     session.Stop();
@@ -172,8 +180,8 @@ TEST(LifecycleConnecting, StopDuringAConnectReturnsPromptly) {
     EXPECT_FALSE(session.IsConnected());
     session.Update();
     EXPECT_EQ(callbacks, 0);
-    EXPECT_EQ(ConnectsPendingTo(full.Port()), 0);
-    ::close(filler);
+    EXPECT_EQ(ConnectsPendingTo(full.Port()), pending);
+    for (int filler : fillers) ::close(filler);
 }
 
 TEST_F(Lifecycle, StoppedSessionCanStartAgain) {
