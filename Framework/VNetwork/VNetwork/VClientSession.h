@@ -1,0 +1,130 @@
+#pragma once
+// The client's one TCP connection to the game server. A worker thread connects and sends, a receive
+// thread reads the socket and cuts whole packets; everything the rest of the client sees (connection
+// callbacks, packet handlers) happens on the main thread inside Update().
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PacketBase/VPacketFactory.h"
+#include "VNetwork/VRingBuffer.h"
+
+#ifndef INVALID_SOCKET
+#define INVALID_SOCKET (-1)
+#endif
+
+class VClientSession {
+public:
+    enum EConnectStatus {
+        ECS_NONE = 0,  // nothing queued
+        ECS_CONNECTED = 1,
+        ECS_CONNECT_FAILED = 2,
+        ECS_CONNECTION_LOST = 3,
+    };
+
+    // Longest packet the framing accepts; a length field outside 4..this drops the connection.
+    static constexpr unsigned int kMaxReceivedPacket = 40960;
+    // Twice the framing limit: a bip buffer wastes the room after A once B opens, and any accepted
+    // packet must still fit whole.
+    static constexpr unsigned int kReceiveRingSize = 2 * kMaxReceivedPacket;
+    // The head's length field is 16 bits.
+    static constexpr unsigned int kMaxSentPacket = 65535;
+
+    VClientSession();
+    virtual ~VClientSession();
+    VClientSession(const VClientSession&) = delete;
+    VClientSession& operator=(const VClientSession&) = delete;
+
+    // Starts the worker thread; false when already running.
+    bool Init();
+    // Used by the next connect. Call it while no connect is in progress.
+    void SetAddress(const std::string& host, int port);
+    void SetConnectedCallback(const std::function<void()>& callback);
+    void SetConnectFailedCallback(const std::function<void()>& callback);
+    void SetConnectionLostCallback(const std::function<void()>& callback);
+    // 0 switches the heartbeat off.
+    void SetHeartBeatInterval(int seconds);
+    // The worker thread connects; the outcome comes back through the callbacks in Update().
+    void AsyncConnect();
+    bool IsConnected() const { return mConnected.load(); }
+
+    // Both drop the request silently while not connected.
+    void SendPacket(const VPacket* packet);
+    void Send(const unsigned char* bytes, unsigned short length);
+
+    // Once per frame on the main thread: connection signals, received packets, heartbeat.
+    void Update();
+    // Joins both threads and frees both queues; calls no callback.
+    void Stop();
+    // Any thread. Only the caller that ends the connection acts; the loss is reported in Update().
+    void Disconnect();
+
+    VPacketFactory& GetPacketFactory() { return mPacketFactory; }
+
+    // Diagnostics: buffers waiting in each queue.
+    size_t GetSendQueueSize() const;
+    size_t GetReceivedQueueSize() const;
+
+private:
+    using Buffer = std::vector<unsigned char>;
+
+    bool InitSocket() { return true; }
+    void ShutdownSocket();
+    void CloseSocket();
+
+    void WorkerThread();
+    void ReceiveThread();
+    bool Connect();
+    bool ConnectSocket(int fd, const void* address, unsigned int addressLength);
+    void DoSendPacket();
+    void DoReceivePacket();
+    void OnRead();
+
+    void PushSignal(int signal);
+    int PopSignal();
+    void ProcessConnectSignals();
+    void ProcessReceivedPackets();
+    void OnReceivePacket(const unsigned char* bytes);
+    void CheckAndSendHeartBeat();
+    void CheckConnectionStatus();
+
+    void ClearSendQueue();
+    void ClearReceivedQueue();
+
+    std::atomic<int> mSocket{INVALID_SOCKET};
+    std::atomic<bool> mRunning{false};
+    std::atomic<bool> mReceiving{false};
+    std::atomic<bool> mConnectRequested{false};
+    std::atomic<bool> mConnected{false};
+    std::string mAddress;
+    int mPort = 0;
+    int mHeartBeatInterval = 0;
+    int64_t mLastHeartBeat = 0;
+    int64_t mHeartBeatDeadline = 0;
+
+    std::mutex mSignalMutex;
+    std::deque<int> mSignals;
+    std::unique_ptr<std::thread> mWorkerThread;
+    std::unique_ptr<std::thread> mReceiveThread;
+    mutable std::mutex mSendMutex;
+    std::deque<Buffer> mSendQueue;
+    VRingBuffer mReceiveRing;
+    uint16_t mCurrentLength = 0;
+    uint16_t mMissing = 0;
+    mutable std::mutex mReceiveMutex;
+    std::deque<Buffer> mReceivedQueue;
+    // Guards shutting down and closing the descriptor, so a descriptor number reused by a new
+    // socket is never shut down on behalf of the old one.
+    std::mutex mSocketMutex;
+
+    std::function<void()> mConnectedCallback;
+    std::function<void()> mConnectFailedCallback;
+    std::function<void()> mConnectionLostCallback;
+    VPacketFactory mPacketFactory;
+};
