@@ -20,12 +20,12 @@ Animation* Animation::create() {
 
 Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
                                              unsigned loops) {
-    Animation* animation = create();
-    if (!animation) return nullptr;
-    for (SpriteFrame* frame : frames) animation->addSpriteFrame(frame);
-    animation->setDelayPerUnit(delayPerUnit);
-    animation->setLoops(loops);
-    return animation;
+    Animation* a = create();
+    if (!a) return nullptr;
+    for (SpriteFrame* f : frames) a->addSpriteFrame(f);
+    a->setDelayPerUnit(delayPerUnit);
+    a->setLoops(loops);
+    return a;
 }
 
 }  // namespace stage

@@ -187,6 +187,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             if (!l->onTouchBegan) continue;
             auto began = l->onTouchBegan;
             bool claimed = began(touch, event);
+            if (claimed) mBeganClaimed = true;
             if (!claimed || !l->mRegistered) continue;
             l->mClaimed.push_back(id);
             if (swallow) break;
@@ -256,14 +257,9 @@ void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userDat
 bool EventDispatcher::dispatchTouch(EventTouch::EventCode code, Touch* touch) {
     if (!touch || !mEnabled) return false;
     EventTouch event(code, touch);
+    mBeganClaimed = false;
     dispatchEvent(&event);
-    if (code != EventTouch::EventCode::BEGAN) return false;
-    for (EventListener* base : mListeners) {
-        if (base->mType != EventListener::Type::TOUCH_ONE_BY_ONE) continue;
-        auto& claimed = static_cast<EventListenerTouchOneByOne*>(base)->mClaimed;
-        if (std::find(claimed.begin(), claimed.end(), touch->getID()) != claimed.end()) return true;
-    }
-    return false;
+    return code == EventTouch::EventCode::BEGAN && mBeganClaimed;
 }
 
 }  // namespace stage

@@ -193,7 +193,8 @@ public:
 
     void dispatchEvent(Event* event);
     void dispatchCustomEvent(const std::string& name, void* userData = nullptr);
-    // Convenience for touch input: returns true when some listener claimed a BEGAN.
+    // Convenience for touch input: returns true when some listener claimed a BEGAN (even one that
+    // removed itself while claiming).
     bool dispatchTouch(EventTouch::EventCode code, Touch* touch);
 
 private:
@@ -209,6 +210,7 @@ private:
     std::unordered_map<const Node*, std::vector<EventListener*>> mByNode;
     uint64_t mSerial = 0;
     bool mEnabled = true;
+    bool mBeganClaimed = false;
 };
 
 }  // namespace stage
