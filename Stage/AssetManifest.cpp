@@ -28,7 +28,7 @@ void AssetManifest::ensureLoaded() {
 }
 
 bool AssetManifest::loadFile(const std::string& name) {
-    mLoaded = true;
+    ensureLoaded();
     std::string text = FileUtils::getInstance()->getStringFromFile(name);
     if (text.empty()) {
         log("stage: asset manifest \"%s\" is missing or empty", name.c_str());
@@ -39,7 +39,7 @@ bool AssetManifest::loadFile(const std::string& name) {
 }
 
 int AssetManifest::loadFromString(const std::string& text, const std::string& origin) {
-    mLoaded = true;
+    ensureLoaded();  // the packaged list first; these entries add to it
     std::istringstream lines(text);
     std::string line;
     int lineNo = 0, bad = 0;

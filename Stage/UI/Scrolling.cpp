@@ -147,6 +147,7 @@ void ListView::syncItems() const {
 
 void ListView::onChildDetached(Node* child) {
     mItems.erase(std::remove(mItems.begin(), mItems.end(), child), mItems.end());
+    doLayout();
 }
 
 void ListView::pushBackCustomItem(Widget* item) {
