@@ -11,6 +11,7 @@ public:
     enum class Type { RADIAL, BAR };
 
     static ProgressTimer* create(Sprite* sprite);
+    bool init() override { return true; }
     bool init(Sprite* sprite);
     ProgressTimer() = default;
 
