@@ -181,6 +181,7 @@ private:
         int n = 0;
         Color4B c;
         if (type == "Node") return RefPtr<Node>(Node::create());
+        if (type == "Widget") return RefPtr<Node>(Widget::create());
         if (type == "Sprite") {
             RefPtr<Sprite> sp(Sprite::create());
             if (a.text("image", s) && !sp->setTexture(s)) warnMissing(a, s);

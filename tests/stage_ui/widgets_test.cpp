@@ -266,6 +266,12 @@ TEST_F(Widgets, CloneOfAHiddenRowTemplate) {
     EXPECT_EQ(row->getChildByName("Clipping"), nullptr);
     EXPECT_EQ(row->getChildrenCount(), 3u);
 
+    // A plain widget from a scene file clones the same way.
+    ui::Widget* item = find<ui::Widget>(root, "nd_item")->clone();
+    EXPECT_EQ(item->getContentSize(), Size(120, 80));
+    EXPECT_EQ(find<ui::TextBMFont>(item, "BitmapLabel_1")->getString(), "X500");
+    EXPECT_EQ(item->getChildByName("plain"), nullptr);
+
     // The copy is independent of its template.
     find<ui::Text>(row, "Label_name")->setString("Bob");
     EXPECT_EQ(find<ui::Text>(tpl, "Label_name")->getString(), "Ann");
