@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Stage/Actions.h"
+#include "Stage/Log.h"
 #include "Stage/UI/ListView.h"
 #include "Stage/UI/ScrollView.h"
 
@@ -155,7 +156,11 @@ void ListView::pushBackCustomItem(Widget* item) {
 }
 
 void ListView::insertCustomItem(Widget* item, long index) {
-    if (!item || item->getParent()) return;
+    if (!item) return;
+    if (item->getParent()) {
+        log("stage: ListView: item \"%s\" already has a parent", item->getName().c_str());
+        return;
+    }
     syncItems();
     addChild(item);
     if (item->getParent() != this) return;

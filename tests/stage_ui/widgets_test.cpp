@@ -339,6 +339,15 @@ TEST_F(Widgets, ListViewLaysOutItemsAndFindsThemByTag) {
     test::click(parked.get());
     EXPECT_EQ(clicks, 1);
 
+    // A copied list copies its items in list order.
+    auto* listCopy = dynamic_cast<ui::ListView*>(list->clone());
+    ASSERT_NE(listCopy, nullptr);
+    ASSERT_EQ(listCopy->getItemCount(), list->getItemCount());
+    for (long i = 0; i < long(list->getItemCount()); ++i) {
+        EXPECT_EQ(listCopy->getItem(i)->getTag(), list->getItem(i)->getTag());
+        EXPECT_EQ(listCopy->getItem(i)->getPosition(), list->getItem(i)->getPosition());
+    }
+
     // Remove-all keeps what someone else retains; the parked entry comes back working.
     list->removeAllItems();
     EXPECT_EQ(parked->getParent(), nullptr);
@@ -364,6 +373,13 @@ TEST_F(Widgets, ScrollViewChildrenLiveInTheInnerContainer) {
     view->removeChild(panel);
     ASSERT_EQ(view->getChildren().size(), 1u);
     EXPECT_EQ(view->getChildren()[0], copy);
+
+    ui::Widget* viewCopy = view->clone();
+    auto* copiedView = dynamic_cast<ui::ScrollView*>(viewCopy);
+    ASSERT_NE(copiedView, nullptr);
+    EXPECT_EQ(copiedView->getInnerContainerSize(), Size(600, 100));
+    ASSERT_NE(copiedView->getChildByName("copy"), nullptr);
+    EXPECT_EQ(copiedView->getChildByName("copy")->getParent(), copiedView->getInnerContainer());
 
     view->scrollToRight(0.5f, false);
     test::step(0.25);
