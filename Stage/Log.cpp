@@ -1,0 +1,120 @@
+#include "Stage/Log.h"
+
+#include <cstdio>
+#include <deque>
+#include <mutex>
+
+namespace stage {
+
+namespace {
+struct LogState {
+    std::mutex mutex;
+    std::deque<LogLine> lines;
+    size_t capacity = 10000;
+    bool echo = false;
+};
+LogState& state() {
+    static LogState* s = new LogState;  // never destroyed: other threads may log during exit
+    return *s;
+}
+const char* levelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Verbose:
+            return "V";
+        case LogLevel::Debug:
+            return "D";
+        case LogLevel::Info:
+            return "I";
+        case LogLevel::Warn:
+            return "W";
+        case LogLevel::Error:
+            return "E";
+    }
+    return "?";
+}
+}  // namespace
+
+void logv(LogLevel level, const char* tag, const char* format, va_list args) {
+    if (!format) return;
+    char buffer[1024];
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, copy);
+    va_end(copy);
+    std::string text;
+    if (n < 0) {
+        text = format;
+    } else if (static_cast<size_t>(n) < sizeof buffer) {
+        text.assign(buffer, static_cast<size_t>(n));
+    } else {
+        text.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(text.data(), text.size(), format, args);
+        text.resize(static_cast<size_t>(n));
+    }
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.echo) {
+        if (tag && *tag)
+            std::fprintf(stdout, "%s/%s: %s\n", levelName(level), tag, text.c_str());
+        else
+            std::fprintf(stdout, "%s\n", text.c_str());
+        std::fflush(stdout);
+    }
+    s.lines.push_back(LogLine{level, tag ? tag : "", std::move(text)});
+    while (s.lines.size() > s.capacity) s.lines.pop_front();
+}
+
+void log(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logv(LogLevel::Debug, "", format, args);
+    va_end(args);
+}
+
+void logWithTag(LogLevel level, const char* tag, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logv(level, tag, format, args);
+    va_end(args);
+}
+
+std::vector<LogLine> LogRecorder::lines() {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return {s.lines.begin(), s.lines.end()};
+}
+
+std::vector<std::string> LogRecorder::texts() {
+    std::vector<std::string> out;
+    for (auto& l : lines()) out.push_back(l.text);
+    return out;
+}
+
+bool LogRecorder::contains(const std::string& text) {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    for (auto& l : s.lines)
+        if (l.text == text) return true;
+    return false;
+}
+
+void LogRecorder::clear() {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.lines.clear();
+}
+
+void LogRecorder::setEcho(bool echo) {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.echo = echo;
+}
+
+void LogRecorder::setCapacity(size_t lines) {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.capacity = lines == 0 ? 1 : lines;
+    while (s.lines.size() > s.capacity) s.lines.pop_front();
+}
+
+}  // namespace stage
