@@ -194,7 +194,7 @@ void RotateBy::update(float t) {
         mTarget->setRotation(mStart.z + mDelta.z * t);
     }
 }
-Action* RotateBy::reverse() const {
+FiniteTimeAction* RotateBy::reverse() const {
     return m3D ? create(float(mDuration), mDelta * -1.0f) : create(float(mDuration), -mDelta.z);
 }
 
@@ -352,14 +352,11 @@ double Sequence::advance(double dt) {
         dt = left;
     }
 }
-Action* Sequence::reverse() const {
+FiniteTimeAction* Sequence::reverse() const {
     std::vector<FiniteTimeAction*> reversed;
     for (auto it = mActions.rbegin(); it != mActions.rend(); ++it) {
-        auto* r = dynamic_cast<FiniteTimeAction*>((*it)->reverse());
-        if (!r) {
-            // Release what was made so far (autoreleased; nothing to do) and give up.
-            return nullptr;
-        }
+        FiniteTimeAction* r = (*it)->reverse();
+        if (!r) return nullptr;  // what was made so far is autoreleased
         reversed.push_back(r);
     }
     return createWithVector(reversed);

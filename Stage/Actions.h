@@ -32,8 +32,6 @@ public:
     // Advances by dt seconds; returns the part of dt not used (after the action ended).
     virtual double advance(double dt) = 0;
     virtual bool isDone() const { return mDone; }
-    // A new action doing the opposite, or null when it has none.
-    virtual Action* reverse() const { return nullptr; }
 
     Node* getTarget() const { return mTarget; }
     void setTag(int tag) { mTag = tag; }
@@ -57,6 +55,8 @@ public:
     // Moves to local time `time`; the default moves forward only.
     virtual void seek(double time);
     double getElapsed() const { return mElapsed; }
+    // A new action doing the opposite, or null when it has none.
+    virtual FiniteTimeAction* reverse() const { return nullptr; }
 
 protected:
     double mDuration = 0;
@@ -123,7 +123,7 @@ protected:
 class DelayTime : public ActionInterval {
 public:
     static DelayTime* create(float duration);
-    Action* reverse() const override { return create(float(mDuration)); }
+    FiniteTimeAction* reverse() const override { return create(float(mDuration)); }
 };
 
 class MoveTo : public ActionInterval {
@@ -141,7 +141,7 @@ public:
     static MoveBy* create(float duration, const Vec2& delta);
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    Action* reverse() const override { return create(float(mDuration), -mDelta); }
+    FiniteTimeAction* reverse() const override { return create(float(mDuration), -mDelta); }
 
 protected:
     Vec2 mStart, mDelta;
@@ -153,7 +153,7 @@ public:
     static JumpBy* create(float duration, const Vec2& delta, float height, int jumps);
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    Action* reverse() const override { return create(float(mDuration), -mDelta, mHeight, mJumps); }
+    FiniteTimeAction* reverse() const override { return create(float(mDuration), -mDelta, mHeight, mJumps); }
 
 protected:
     Vec2 mStart, mDelta;
@@ -180,7 +180,7 @@ public:
     static RotateBy* create(float duration, const Vec3& angles);
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    Action* reverse() const override;
+    FiniteTimeAction* reverse() const override;
 
 protected:
     bool m3D = false;
@@ -281,7 +281,7 @@ public:
     void stop() override;
     double advance(double dt) override;
     void seek(double time) override { FiniteTimeAction::seek(time); }
-    Action* reverse() const override;
+    FiniteTimeAction* reverse() const override;
 
 protected:
     std::vector<RefPtr<FiniteTimeAction>> mActions;

@@ -299,7 +299,11 @@ void Node::cleanup() {
 
 // ---- scheduler ----
 void Node::scheduleUpdateWithPriority(int priority) {
-    scheduler()->scheduleUpdate(this, priority, false, [this](float dt) { update(dt); });
+    // The node stays alive while its own update runs, even if the update removes it.
+    scheduler()->scheduleUpdate(this, priority, false, [this](float dt) {
+        RefPtr<Node> keep(this);
+        update(dt);
+    });
 }
 
 void Node::unscheduleUpdate() {
@@ -316,7 +320,12 @@ void Node::schedule(const std::function<void(float)>& callback, float interval, 
 
 void Node::schedule(const std::function<void(float)>& callback, float interval, unsigned repeat, float delay,
                     const std::string& key) {
-    scheduler()->schedule(callback, this, interval, repeat, delay, false, key);
+    scheduler()->schedule(
+        [this, callback](float dt) {
+            RefPtr<Node> keep(this);
+            callback(dt);
+        },
+        this, interval, repeat, delay, false, key);
 }
 
 void Node::scheduleOnce(const std::function<void(float)>& callback, float delay, const std::string& key) {

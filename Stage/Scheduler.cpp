@@ -13,24 +13,24 @@ Scheduler::~Scheduler() = default;
 void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback update) {
     if (isUpdateScheduled(target)) return;
     if (isTargetPaused(target)) paused = true;
-    UpdateEntry entry{target, priority, paused, false, ++mSerial, std::move(update)};
-    // Entries added during an update pass go after every live one with the same priority; a new
-    // entry is first called by the next pass because the pass walks a fixed count.
-    auto pos = std::upper_bound(mUpdates.begin(), mUpdates.end(), priority,
-                                [](int p, const UpdateEntry& e) { return p < e.priority; });
+    auto entry = std::make_unique<UpdateEntry>(
+        UpdateEntry{target, priority, paused, false, ++mSerial, std::move(update)});
     if (mUpdateDepth > 0) {
-        // Do not shift the entries the running pass is walking: append and sort after the pass.
+        // Do not shift the entries the running pass is walking: append (past the pass's count, so it
+        // is first called by the next pass) and sort after the pass.
         mUpdates.push_back(std::move(entry));
         mNeedsPurge = true;
         return;
     }
+    auto pos = std::upper_bound(mUpdates.begin(), mUpdates.end(), priority,
+                                [](int p, const auto& e) { return p < e->priority; });
     mUpdates.insert(pos, std::move(entry));
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
     for (auto& e : mUpdates) {
-        if (e.target == target && !e.dead) {
-            e.dead = true;
+        if (e->target == target && !e->dead) {
+            e->dead = true;
             mNeedsPurge = true;
         }
     }
@@ -39,7 +39,7 @@ void Scheduler::unscheduleUpdate(void* target) {
 
 bool Scheduler::isUpdateScheduled(void* target) const {
     return std::any_of(mUpdates.begin(), mUpdates.end(),
-                       [target](const UpdateEntry& e) { return e.target == target && !e.dead; });
+                       [target](const auto& e) { return e->target == target && !e->dead; });
 }
 
 Scheduler::Timer* Scheduler::findTimer(const std::string& key, const void* target) const {
@@ -53,6 +53,7 @@ void Scheduler::schedule(Callback callback, void* target, float interval, unsign
                          bool paused, const std::string& key) {
     if (isTargetPaused(target)) paused = true;
     if (Timer* t = findTimer(key, target)) {
+        if (t->running) mRetired.push_back(std::move(t->callback));
         t->callback = std::move(callback);
         t->interval = std::max(0.0f, interval);
         t->delay = std::max(0.0f, delay);
@@ -87,7 +88,7 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
 
 void Scheduler::unscheduleAllForTarget(void* target) {
     for (auto& e : mUpdates) {
-        if (e.target == target && !e.dead) e.dead = true, mNeedsPurge = true;
+        if (e->target == target && !e->dead) e->dead = true, mNeedsPurge = true;
     }
     for (auto& t : mTimers) {
         if (t->target == target && !t->dead) t->dead = true, mNeedsPurge = true;
@@ -98,7 +99,7 @@ void Scheduler::unscheduleAllForTarget(void* target) {
 }
 
 void Scheduler::unscheduleAll() {
-    for (auto& e : mUpdates) e.dead = true;
+    for (auto& e : mUpdates) e->dead = true;
     for (auto& t : mTimers) t->dead = true;
     mNeedsPurge = true;
     mPausedTargets.clear();
@@ -108,7 +109,7 @@ void Scheduler::unscheduleAll() {
 void Scheduler::pauseTarget(void* target) {
     if (!isTargetPaused(target)) mPausedTargets.push_back(target);
     for (auto& e : mUpdates)
-        if (e.target == target) e.paused = true;
+        if (e->target == target) e->paused = true;
     for (auto& t : mTimers)
         if (t->target == target) t->paused = true;
 }
@@ -117,7 +118,7 @@ void Scheduler::resumeTarget(void* target) {
     mPausedTargets.erase(std::remove(mPausedTargets.begin(), mPausedTargets.end(), target),
                          mPausedTargets.end());
     for (auto& e : mUpdates)
-        if (e.target == target) e.paused = false;
+        if (e->target == target) e->paused = false;
     for (auto& t : mTimers)
         if (t->target == target) t->paused = false;
 }
@@ -129,11 +130,10 @@ bool Scheduler::isTargetPaused(void* target) const {
 void Scheduler::purgeDead() {
     if (!mNeedsPurge) return;
     mNeedsPurge = false;
-    mUpdates.erase(
-        std::remove_if(mUpdates.begin(), mUpdates.end(), [](const UpdateEntry& e) { return e.dead; }),
-        mUpdates.end());
-    std::stable_sort(mUpdates.begin(), mUpdates.end(), [](const UpdateEntry& a, const UpdateEntry& b) {
-        return a.priority != b.priority ? a.priority < b.priority : a.serial < b.serial;
+    mUpdates.erase(std::remove_if(mUpdates.begin(), mUpdates.end(), [](const auto& e) { return e->dead; }),
+                   mUpdates.end());
+    std::stable_sort(mUpdates.begin(), mUpdates.end(), [](const auto& a, const auto& b) {
+        return a->priority != b->priority ? a->priority < b->priority : a->serial < b->serial;
     });
     mTimers.erase(std::remove_if(mTimers.begin(), mTimers.end(), [](const auto& t) { return t->dead; }),
                   mTimers.end());
@@ -144,11 +144,9 @@ void Scheduler::update(float dt) {
     // Per-frame updates. Entries appended during the pass sit past `count`.
     const size_t count = mUpdates.size();
     for (size_t i = 0; i < count; ++i) {
-        UpdateEntry& e = mUpdates[i];
-        if (e.dead || e.paused) continue;
-        // Copy: the callback may unschedule its own entry or schedule others (which may grow the vector).
-        Callback cb = e.callback;
-        cb(dt);
+        UpdateEntry* e = mUpdates[i].get();  // stays put while its callback runs
+        if (e->dead || e->paused) continue;
+        e->callback(dt);
     }
     // Keyed timers, in order of scheduling.
     const size_t timerCount = mTimers.size();
@@ -159,8 +157,9 @@ void Scheduler::update(float dt) {
         if (t->interval <= 0) {
             // Every frame once the delay has passed.
             if (t->elapsed + kTimeEpsilon < t->delay) continue;
-            Callback cb = t->callback;
-            cb(t->fired == 0 && t->delay > 0 ? static_cast<float>(t->elapsed) : dt);
+            t->running = true;
+            t->callback(t->fired == 0 && t->delay > 0 ? static_cast<float>(t->elapsed) : dt);
+            t->running = false;
             if (t->dead) continue;
             if (t->repeat != REPEAT_FOREVER && t->fired++ >= t->repeat) t->dead = true, mNeedsPurge = true;
             continue;
@@ -173,8 +172,9 @@ void Scheduler::update(float dt) {
             float arg = static_cast<float>(t->fired == 0 ? first : t->interval);
             unsigned firedBefore = t->fired;
             ++t->fired;
-            Callback cb = t->callback;
-            cb(arg);
+            t->running = true;
+            t->callback(arg);
+            t->running = false;
             if (t->dead) break;
             if (t->fired == 0) break;  // rescheduled from inside its own callback: timing restarts
             if (t->repeat != REPEAT_FOREVER && firedBefore >= t->repeat) {
@@ -184,7 +184,10 @@ void Scheduler::update(float dt) {
         }
     }
     --mUpdateDepth;
-    if (mUpdateDepth == 0) purgeDead();
+    if (mUpdateDepth == 0) {
+        purgeDead();
+        mRetired.clear();
+    }
 }
 
 void Scheduler::runOnMainThread(std::function<void()> function) {

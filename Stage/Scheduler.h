@@ -83,12 +83,15 @@ private:
         double elapsed = 0;
         bool paused;
         bool dead = false;
+        bool running = false;
     };
     void purgeDead();
     Timer* findTimer(const std::string& key, const void* target) const;
 
-    std::vector<UpdateEntry> mUpdates;  // sorted by (priority, serial)
+    // Heap entries: a callback may schedule more while it runs, and must not move its own closure.
+    std::vector<std::unique_ptr<UpdateEntry>> mUpdates;  // sorted by (priority, serial)
     std::vector<std::unique_ptr<Timer>> mTimers;
+    std::vector<Callback> mRetired;  // closures replaced while running, freed after the pass
     std::vector<void*> mPausedTargets;
     uint64_t mSerial = 0;
     int mUpdateDepth = 0;

@@ -143,6 +143,8 @@ TEST_F(SceneGraph, RemovalWithoutCleanupKeepsActionsForReparenting) {
 }
 
 TEST_F(SceneGraph, RunningSceneIsSetInsideItsEnterTransitionFinishedCallback) {
+    test::resetEngine();
+    EXPECT_EQ(director->getRunningScene(), nullptr);  // before the first scene runs
     Scene* next = Scene::create();
     Scene* seen = nullptr;
     bool childRunning = false;

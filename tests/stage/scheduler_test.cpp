@@ -158,3 +158,52 @@ TEST_F(SchedulerTest, ApplicationHooksDriveTheFrameLoop) {
     EXPECT_FALSE(failing.launch());
     EXPECT_TRUE(director->isEnded());
 }
+
+namespace {
+class SelfRemover : public Node {
+public:
+    SelfRemover(bool* gone, bool* aliveAfterRemoval) : mGone(gone), mAlive(aliveAfterRemoval) {}
+    ~SelfRemover() override { *mGone = true; }
+    void update(float) override {
+        removeFromParent();  // also unschedules this update
+        mName = "touched after removal";
+        *mAlive = !*mGone;
+    }
+
+private:
+    bool* mGone;
+    bool* mAlive;
+    std::string mName;
+};
+}  // namespace
+
+TEST_F(SchedulerTest, NodeRemovingItselfFromItsOwnCallbacksLivesUntilTheyReturn) {
+    bool gone = false, aliveInUpdate = false;
+    auto* n = new SelfRemover(&gone, &aliveInUpdate);
+    scene->addChild(n);
+    n->release();  // the scene is the only owner
+    n->scheduleUpdate();
+    int extra = 0;
+    n->schedule([&](float) { ++extra; }, 0.01f, "never");  // stopped by the removal's clean-up
+    director->step(0.025f);
+    EXPECT_TRUE(gone);
+    EXPECT_TRUE(aliveInUpdate);
+    EXPECT_EQ(extra, 0);
+
+    // A timer rescheduling itself from its own callback: the new timing starts over.
+    Node* m = Node::create();
+    scene->addChild(m);
+    int first = 0, second = 0;
+    m->schedule(
+        [&, m](float) {
+            ++first;
+            m->schedule([&](float) { ++second; }, 1.0f, "t");
+        },
+        0.5f, "t");
+    director->step(0.5f);
+    director->step(0.5f);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    director->step(0.5f);
+    EXPECT_EQ(second, 1);
+}
