@@ -193,4 +193,6 @@ TEST(Image, PicturesBecomeTexturesOfTheirSize) {
     EXPECT_EQ(cache->addImage(bad), nullptr);
     cache->removeAllTextures();
     cache->setSizeReader(nullptr);
+    texture.reset();
+    stage::AutoreleasePool::getInstance().drain();
 }
