@@ -33,6 +33,14 @@ using stage::jni::Arg;
 using stage::jni::JavaBridge;
 using stage::jni::JavaCall;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The JVM keeps its own allocations until the process ends; only ours are checked for leaks.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libjvm.so\nleak:libjava.so\nleak:libjli.so\nleak:libzip.so\nleak:libnio.so\nleak:libnet."
+           "so\n";
+}
+#endif
+
 namespace {
 
 const std::string kClasses = VT_JNI_CLASSES;
@@ -271,6 +279,18 @@ TEST_F(JniTest, CheckJniWarningsReachTheCapturedOutput) {
     env->DeleteLocalRef(again);
     env->DeleteLocalRef(cls);
     EXPECT_NE(TakeJvmOutput().find("WARNING"), std::string::npos);
+}
+
+extern "C" jint JNI_OnLoad(JavaVM* vm, void*);
+
+TEST_F(JniTest, LoadingTheLibraryCachesTheVm) {
+    JavaBridge::setJavaVM(nullptr);
+    JavaBridge::setClassLoader(env, nullptr);
+    EXPECT_EQ(JNI_OnLoad(gVm, nullptr), JNI_VERSION_1_6);
+    EXPECT_EQ(JavaBridge::getJavaVM(), gVm);
+    // Outside a load by the app the activity class is not visible, so no loader is taken.
+    EXPECT_FALSE(JavaBridge::hasClassLoader());
+    EXPECT_FALSE(env->ExceptionCheck());
 }
 
 TEST_F(JniTest, NativesAreExportedUnderTheirJavaNames) {
