@@ -155,7 +155,7 @@ void HttpClient::send(HttpRequest* request) {
     t->type = request->getRequestType();
     t->data = request->getRequestData();
     t->headerLines = request->getHeaders();
-    t->maxSize = mMaxResponseSize.load();
+    t->maxSize = request->hasMaxResponseSize() ? request->getMaxResponseSize() : mMaxResponseSize.load();
     t->connectTimeout = mConnectTimeout.load();
     t->readTimeout = mReadTimeout.load();
     {
@@ -210,7 +210,7 @@ void HttpClient::run() {
             if (t->type == HttpRequest::Type::POST) {
                 curl_easy_setopt(e, CURLOPT_POST, 1L);
                 curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->data.size()));
-                curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, t->data.data());
+                curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, t->data.empty() ? "" : t->data.data());
             }
             for (const std::string& line : t->headerLines)
                 t->headerList = curl_slist_append(t->headerList, line.c_str());

@@ -49,6 +49,10 @@ public:
     const Callback& getResponseCallback() const { return mCallback; }
     void setTag(const std::string& tag) { mTag = tag; }
     const std::string& getTag() const { return mTag; }
+    // This request's body limit in bytes (0: none), in place of the client's.
+    void setMaxResponseSize(size_t bytes) { mMaxResponseSize = bytes, mHasMaxResponseSize = true; }
+    bool hasMaxResponseSize() const { return mHasMaxResponseSize; }
+    size_t getMaxResponseSize() const { return mMaxResponseSize; }
     // Not owned.
     void setUserData(void* data) { mUserData = data; }
     void* getUserData() const { return mUserData; }
@@ -61,6 +65,8 @@ private:
     Callback mCallback;
     std::string mTag;
     void* mUserData = nullptr;
+    size_t mMaxResponseSize = 0;
+    bool mHasMaxResponseSize = false;
 };
 
 class HttpResponse : public Ref {
@@ -113,7 +119,8 @@ public:
     // The longest a transfer may last, in seconds.
     void setTimeoutForRead(int seconds) { mReadTimeout = seconds; }
     int getTimeoutForRead() const { return mReadTimeout; }
-    // Largest body accepted, in bytes (0: no limit). Applies to requests sent afterwards.
+    // Largest body accepted, in bytes (0: no limit), for requests without a limit of their own.
+    // Applies to requests sent afterwards.
     void setMaxResponseSize(size_t bytes) { mMaxResponseSize = bytes; }
     size_t getMaxResponseSize() const { return mMaxResponseSize; }
 

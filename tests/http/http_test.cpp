@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -163,9 +164,11 @@ protected:
     }
 
     // Sends a GET whose response lands in `seen`; the request is auto-released.
-    HttpRequest* Get(const std::string& url, Seen& seen) {
+    HttpRequest* Get(const std::string& url, Seen& seen,
+                     const std::function<void(HttpRequest*)>& prepare = nullptr) {
         HttpRequest* r = HttpRequest::create();
         r->setUrl(url);
+        if (prepare) prepare(r);
         r->setResponseCallback(
             [&seen, main = std::this_thread::get_id()](HttpClient*, HttpResponse* response) {
                 ++seen.calls;
@@ -260,10 +263,14 @@ TEST_F(HttpTest, BodiesOverTheSizeLimitFailWithoutData) {
         EXPECT_EQ(seen.error, HttpResponse::Error::TooLarge) << path;
         EXPECT_EQ(seen.body, "") << path;
     }
+    // A request's own limit wins over the client's.
+    Seen own, whole;
+    Get(server.Url("/big"), own, [](HttpRequest* r) { r->setMaxResponseSize(8192); });
     client->setMaxResponseSize(0);  // no limit
-    Seen whole;
     Get(server.Url("/big"), whole);
     DeliverAll();
+    EXPECT_TRUE(own.succeeded);
+    EXPECT_EQ(own.body.size(), 4096u);
     EXPECT_TRUE(whole.succeeded);
     EXPECT_EQ(whole.body.size(), 4096u);
 }
