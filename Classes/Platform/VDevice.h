@@ -4,7 +4,7 @@
 // takes its default. Main thread only.
 #include <string>
 
-// The Java wrappers; the comment gives the default.
+// The Java wrappers; the comment gives the default (also taken when Java answers a null text).
 std::string Android_GetDeviceGuid();                 // ""
 std::string Android_GetDeviceIMEI();                 // ""
 std::string Android_GetDeviceName();                 // ""
