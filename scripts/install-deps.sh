@@ -6,6 +6,8 @@ packages=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libtinyxml2-dev
+  libcurl4-openssl-dev libpng-dev libjpeg62-turbo-dev
+  default-jdk-headless
 )
 missing=()
 for p in "${packages[@]}"; do

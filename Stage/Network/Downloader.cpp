@@ -69,8 +69,21 @@ std::shared_ptr<const DownloadTask> Downloader::createDownloadFileTask(const std
     job->maxSize = mMaxFileSize.load();
     job->stopping = &mStopping;
     std::lock_guard<std::mutex> lock(mMutex);
-    mThreads.emplace_back([this, job] { runJob(job); });
+    ++mRunning;
+    mThreads.emplace_back([this, job] {
+        runJob(job);
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            --mRunning;
+        }
+        mIdle.notify_all();
+    });
     return task;
+}
+
+bool Downloader::waitForIdle(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mMutex);
+    return mIdle.wait_for(lock, timeout, [this] { return mRunning == 0; });
 }
 
 void Downloader::postProgress(const std::shared_ptr<Job>& job) {

@@ -8,6 +8,8 @@
 // is complete, so a failed download never leaves a half file under the real name.
 // Progress is coalesced: at most one progress call waits in the queue, carrying the latest counts.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,6 +46,10 @@ public:
                                                                const std::string& storagePath,
                                                                const std::string& identifier = "");
 
+    // Blocks until every task started so far has its end queued for the main thread (hosts
+    // shutting down, tests). False on timeout.
+    bool waitForIdle(std::chrono::milliseconds timeout);
+
     // Largest body accepted, in bytes (0: no limit; the default).
     void setMaxFileSize(int64_t bytes) { mMaxFileSize = bytes; }
 
@@ -63,6 +69,8 @@ private:
     std::atomic<bool> mStopping{false};
     const std::shared_ptr<int> mAlive = std::make_shared<int>(0);
     std::mutex mMutex;
+    std::condition_variable mIdle;
+    size_t mRunning = 0;
     std::vector<std::thread> mThreads;
 };
 

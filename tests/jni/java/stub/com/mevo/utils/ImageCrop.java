@@ -1,0 +1,3 @@
+package com.mevo.utils;
+
+public class ImageCrop {}

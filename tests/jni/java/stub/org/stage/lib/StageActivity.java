@@ -1,0 +1,3 @@
+package org.stage.lib;
+
+public class StageActivity {}
