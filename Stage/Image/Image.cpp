@@ -9,6 +9,9 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "Stage/Files.h"
+#include "Stage/Texture.h"
+
 namespace stage {
 
 namespace {
@@ -132,6 +135,23 @@ bool Image::initWithImageData(const unsigned char* data, size_t size) {
         return true;
     }
     return fail(size == 0 ? "no image data" : "not a PNG or JPEG picture");
+}
+
+Texture2D* Image::createTexture(const std::string& name) const {
+    if (!isValid()) return nullptr;
+    return Texture2D::create(name, getSize());
+}
+
+bool Image::readPictureSize(const std::string& path, Size& size) {
+    const std::vector<uint8_t> data = FileUtils::getInstance()->getDataFromFile(path);
+    Image image;
+    if (!image.initWithImageData(data.data(), data.size())) return false;
+    size = image.getSize();
+    return true;
+}
+
+void Image::installTextureSizeReader() {
+    TextureCache::getInstance()->setSizeReader(&Image::readPictureSize);
 }
 
 }  // namespace stage

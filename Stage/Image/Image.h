@@ -13,6 +13,8 @@
 
 namespace stage {
 
+class Texture2D;
+
 class Image : public Ref {
 public:
     enum class Format { UNKNOWN, PNG, JPEG };
@@ -35,6 +37,14 @@ public:
     // Row-major, top row first, 4 bytes a pixel.
     const std::vector<unsigned char>& getPixels() const { return mPixels; }
     const std::string& getError() const { return mError; }
+
+    // A texture of the picture's size under `name` (auto-released); null without a picture.
+    Texture2D* createTexture(const std::string& name) const;
+    // The size of the picture file at a real path; false when it is not a whole PNG or JPEG.
+    static bool readPictureSize(const std::string& path, Size& size);
+    // Lets the texture cache make textures of picture files outside the packaged assets (a picked
+    // photo, a cached avatar). Hosts call it once at start.
+    static void installTextureSizeReader();
 
 private:
     bool fail(const std::string& why);

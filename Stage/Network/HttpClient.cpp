@@ -271,7 +271,8 @@ void HttpClient::finish(Transfer* t, int curlCode) {
     delete t;
 
     std::weak_ptr<int> alive = mAlive;
-    scheduler->runOnMainThread([delivery, alive] {
+    // The worker keeps no copy: the last owner, and so the release of the request, is on the main thread.
+    scheduler->runOnMainThread([delivery = std::move(delivery), alive] {
         if (alive.expired() || !gInstance || !delivery->request) return;
         auto* response = new HttpResponse;
         RefPtr<HttpResponse> hold(response);

@@ -9,7 +9,10 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
+#include "Stage/Files.h"
 #include "Stage/Image/Image.h"
+#include "Stage/TestDriver.h"
+#include "Stage/Texture.h"
 
 using stage::Image;
 
@@ -164,4 +167,30 @@ TEST(Image, DamagedOrForeignDataFailsClearly) {
         EXPECT_FALSE(image.getError().empty()) << c.what;
     }
     EXPECT_EQ(Image::detectFormat(nullptr, 0), Image::Format::UNKNOWN);
+}
+
+TEST(Image, PicturesBecomeTexturesOfTheirSize) {
+    Image image;
+    ASSERT_TRUE(Decode(image, WriteJpeg(20, 10, 3, SolidRgb(20, 10, 9, 9, 9))));
+    stage::RefPtr<stage::Texture2D> texture(image.createTexture("avatar:12345"));
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->getContentSize(), stage::Size(20, 10));
+    EXPECT_EQ(texture->getName(), "avatar:12345");
+    EXPECT_EQ(Image().createTexture("none"), nullptr);
+
+    // Picture files outside the packaged assets, through the texture cache.
+    stage::test::TempWritableFolder folder;
+    stage::FileUtils* files = stage::FileUtils::getInstance();
+    const Bytes png = SmallPng();
+    const std::string good = folder.path() + "picked.png", bad = folder.path() + "picked.jpg";
+    ASSERT_TRUE(files->writeDataToFile(png.data(), png.size(), good));
+    ASSERT_TRUE(files->writeDataToFile(png.data(), png.size() / 2, bad));
+    Image::installTextureSizeReader();
+    stage::TextureCache* cache = stage::TextureCache::getInstance();
+    stage::Texture2D* picked = cache->addImage(good);
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(picked->getContentSize(), stage::Size(3, 2));
+    EXPECT_EQ(cache->addImage(bad), nullptr);
+    cache->removeAllTextures();
+    cache->setSizeReader(nullptr);
 }

@@ -266,6 +266,12 @@ TEST_F(Widgets, CloneOfAHiddenRowTemplate) {
     EXPECT_EQ(row->getChildByName("Clipping"), nullptr);
     EXPECT_EQ(row->getChildrenCount(), 3u);
 
+    // A plain widget from a scene file clones the same way.
+    ui::Widget* item = find<ui::Widget>(root, "nd_item")->clone();
+    EXPECT_EQ(item->getContentSize(), Size(120, 80));
+    EXPECT_EQ(find<ui::TextBMFont>(item, "BitmapLabel_1")->getString(), "X500");
+    EXPECT_EQ(item->getChildByName("plain"), nullptr);
+
     // The copy is independent of its template.
     find<ui::Text>(row, "Label_name")->setString("Bob");
     EXPECT_EQ(find<ui::Text>(tpl, "Label_name")->getString(), "Ann");
@@ -333,6 +339,15 @@ TEST_F(Widgets, ListViewLaysOutItemsAndFindsThemByTag) {
     test::click(parked.get());
     EXPECT_EQ(clicks, 1);
 
+    // A copied list copies its items in list order.
+    auto* listCopy = dynamic_cast<ui::ListView*>(list->clone());
+    ASSERT_NE(listCopy, nullptr);
+    ASSERT_EQ(listCopy->getItemCount(), list->getItemCount());
+    for (long i = 0; i < long(list->getItemCount()); ++i) {
+        EXPECT_EQ(listCopy->getItem(i)->getTag(), list->getItem(i)->getTag());
+        EXPECT_EQ(listCopy->getItem(i)->getPosition(), list->getItem(i)->getPosition());
+    }
+
     // Remove-all keeps what someone else retains; the parked entry comes back working.
     list->removeAllItems();
     EXPECT_EQ(parked->getParent(), nullptr);
@@ -358,6 +373,13 @@ TEST_F(Widgets, ScrollViewChildrenLiveInTheInnerContainer) {
     view->removeChild(panel);
     ASSERT_EQ(view->getChildren().size(), 1u);
     EXPECT_EQ(view->getChildren()[0], copy);
+
+    ui::Widget* viewCopy = view->clone();
+    auto* copiedView = dynamic_cast<ui::ScrollView*>(viewCopy);
+    ASSERT_NE(copiedView, nullptr);
+    EXPECT_EQ(copiedView->getInnerContainerSize(), Size(600, 100));
+    ASSERT_NE(copiedView->getChildByName("copy"), nullptr);
+    EXPECT_EQ(copiedView->getChildByName("copy")->getParent(), copiedView->getInnerContainer());
 
     view->scrollToRight(0.5f, false);
     test::step(0.25);
