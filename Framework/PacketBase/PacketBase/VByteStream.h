@@ -6,13 +6,55 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // Integers, bools and enumerations with a fixed width are written as their raw bytes. No floating point
 // value travels on the wire.
 template <class T>
 inline constexpr bool VIsWireScalar = std::is_integral_v<T> || std::is_enum_v<T>;
+
+// The fewest bytes one value of T can take on the wire: a lower bound used to reject element counts
+// that the bytes left cannot hold before anything is reserved. Records (anything with Fields()) sum
+// their fields.
+template <class T>
+constexpr unsigned int VWireMinSize();
+
+template <class T, class = void>
+struct VWireHasFields : std::false_type {};
+template <class T>
+struct VWireHasFields<T, std::void_t<decltype(std::declval<const T&>().Fields())>> : std::true_type {};
+
+template <class T>
+struct VWireIsVector : std::false_type {};
+template <class T, class A>
+struct VWireIsVector<std::vector<T, A>> : std::true_type {};
+
+template <class Tuple>
+struct VWireTupleMinSize;
+template <class... Ts>
+struct VWireTupleMinSize<std::tuple<Ts...>> {
+    static constexpr unsigned int value =
+        (0u + ... + VWireMinSize<std::remove_cv_t<std::remove_reference_t<Ts>>>());
+};
+
+template <class T>
+constexpr unsigned int VWireMinSize() {
+    if constexpr (VIsWireScalar<T>) {
+        return sizeof(T);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return 4;
+    } else if constexpr (VWireIsVector<T>::value) {
+        return 2;
+    } else if constexpr (VWireHasFields<T>::value) {
+        constexpr unsigned int sum = VWireTupleMinSize<decltype(std::declval<const T&>().Fields())>::value;
+        return sum > 0 ? sum : 1;
+    } else {
+        return 1;
+    }
+}
 
 class VByteStream {
 public:
@@ -109,6 +151,18 @@ public:
         return true;
     }
 
+    // Takes the next length bytes in place (no copy); null, with the failure state set, when fewer
+    // remain. Lets a decoder check a count against the bytes left before it allocates anything.
+    const unsigned char* ReadView(unsigned int length) {
+        if (length > Remaining()) {
+            Fail();
+            return nullptr;
+        }
+        const unsigned char* view = mData + mReadPos;
+        mReadPos += length;
+        return view;
+    }
+
     // A bool is one byte on the wire; any byte other than 0 reads as true.
     template <class T, std::enable_if_t<VIsWireScalar<T>, int> = 0>
     bool Read(T& value) {
@@ -139,15 +193,15 @@ public:
         return true;
     }
 
-    // Appends to what the vector holds. The reservation is capped by the bytes left, so a hostile
-    // count cannot size an allocation: every element takes at least one byte on the wire.
+    // Appends to what the vector holds. A count that the bytes left cannot hold fails before anything
+    // is reserved, so a hostile count never sizes an allocation.
     template <class T>
     bool Read(std::vector<T>& values) {
         uint16_t count = 0;
         if (!Read(count)) return false;
         if (count == 0) return true;
-        const unsigned int room = count < Remaining() ? count : Remaining();
-        values.reserve(values.size() + room);
+        if (count > Remaining() / VWireMinSize<T>()) return Fail();
+        values.reserve(values.size() + count);
         for (uint16_t i = 0; i < count; ++i) {
             T value{};
             *this >> value;
