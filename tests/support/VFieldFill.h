@@ -167,6 +167,7 @@ template <class TA, class Leaf, size_t... I>
 void WalkTuple(const TA& fa, const TA& fb, const std::string& path, const std::vector<std::string>& names,
                Leaf& leaf, std::index_sequence<I...>) {
     auto name = [&](size_t i) { return Join(path, i < names.size() ? names[i] : "#" + std::to_string(i)); };
+    (void)name;  // unused when the type declares no fields
     (Walk(std::get<I>(fa), std::get<I>(fb), name(I), leaf), ...);
 }
 
