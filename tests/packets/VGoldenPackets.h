@@ -173,6 +173,14 @@ inline std::vector<GoldenCase> GoldenCases() {
             "delete_two_messages", [](CSPDeleteMessage& p) { p.Messages = "12,1|40,2"; },
             Hex("11 00 69 E3, 09 00 00 00, 31 32 2C 31 7C 34 30 2C 32")),
 
+        Golden<SCPSearchFriend>(
+            "search_not_found",
+            [](SCPSearchFriend& p) {
+                p.Result = 2;
+                p.Id = 9;
+            },
+            Hex("12 00 6A E7, 02, 09 00 00 00, 00, 00 00 00 00, 00 00 00 00")),
+
         // mail, rank, sign-in, sit-and-go, lucky wheel
         Bare<CSPMailList>("mail_list", Hex("04 00 CB DA")),
         Bare<CSPSignAwardList>("sign_award_list", Hex("04 00 52 28")),
