@@ -182,6 +182,11 @@ const Layout kLayouts[] = {
 };
 
 template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+
+template <class T>
 std::string WireName() {
     if constexpr (std::is_same_v<T, int8_t>) {
         return "int8";
@@ -199,7 +204,7 @@ std::string WireName() {
         return "string";
     } else if constexpr (std::is_same_v<T, std::vector<unsigned char>>) {
         return "clip";  // the voice clip: an int32 count, then the bytes
-    } else if constexpr (VWireIsVector<T>::value) {
+    } else if constexpr (IsVector<T>::value) {
         return "vector<" + WireName<typename T::value_type>() + ">";
     } else {
         int status = 0;

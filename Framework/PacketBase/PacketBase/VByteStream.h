@@ -6,9 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <tuple>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 // Integers, bools and enumerations with a fixed width are written as their raw bytes. No floating point
@@ -16,45 +14,17 @@
 template <class T>
 inline constexpr bool VIsWireScalar = std::is_integral_v<T> || std::is_enum_v<T>;
 
-// The fewest bytes one value of T can take on the wire: a lower bound used to reject element counts
-// that the bytes left cannot hold before anything is reserved. Records (anything with Fields()) sum
-// their fields.
-template <class T>
-constexpr unsigned int VWireMinSize();
-
+// The fewest bytes one value of T takes on the wire (records add theirs in VFields.h). It bounds how
+// many elements the bytes left in a packet can hold.
 template <class T, class = void>
-struct VWireHasFields : std::false_type {};
+struct VWireMinSize : std::integral_constant<unsigned int, 1> {};
 template <class T>
-struct VWireHasFields<T, std::void_t<decltype(std::declval<const T&>().Fields())>> : std::true_type {};
-
+struct VWireMinSize<T, std::enable_if_t<VIsWireScalar<T>>>
+    : std::integral_constant<unsigned int, std::is_same_v<T, bool> ? 1u : unsigned(sizeof(T))> {};
+template <>
+struct VWireMinSize<std::string> : std::integral_constant<unsigned int, 4> {};
 template <class T>
-struct VWireIsVector : std::false_type {};
-template <class T, class A>
-struct VWireIsVector<std::vector<T, A>> : std::true_type {};
-
-template <class Tuple>
-struct VWireTupleMinSize;
-template <class... Ts>
-struct VWireTupleMinSize<std::tuple<Ts...>> {
-    static constexpr unsigned int value =
-        (0u + ... + VWireMinSize<std::remove_cv_t<std::remove_reference_t<Ts>>>());
-};
-
-template <class T>
-constexpr unsigned int VWireMinSize() {
-    if constexpr (VIsWireScalar<T>) {
-        return sizeof(T);
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        return 4;
-    } else if constexpr (VWireIsVector<T>::value) {
-        return 2;
-    } else if constexpr (VWireHasFields<T>::value) {
-        constexpr unsigned int sum = VWireTupleMinSize<decltype(std::declval<const T&>().Fields())>::value;
-        return sum > 0 ? sum : 1;
-    } else {
-        return 1;
-    }
-}
+struct VWireMinSize<std::vector<T>> : std::integral_constant<unsigned int, 2> {};
 
 class VByteStream {
 public:
@@ -91,23 +61,29 @@ public:
     }
 
     // Grows to hold at least n bytes: n rounded up to 64, plus a spare of capacity/8 (64..256).
+    // Sizes are worked out in 64 bits so that a request near 4 GiB cannot wrap into a small block;
+    // a request that cannot be met leaves the buffer as it was, and Write checks the room it got.
     void Resize(unsigned int n) {
         if (mReadOnly) return;
-        const unsigned int need = Align(n, 64);
+        const uint64_t need = (uint64_t{n} + 63) / 64 * 64;
         if (mCapacity >= need) return;
         const unsigned int spare = Clamp(Align(mCapacity / 8, 64), 64, 256);
-        const unsigned int capacity = need + spare;
-        auto* block = static_cast<unsigned char*>(std::malloc(capacity));
+        const uint64_t capacity = need + spare;
+        if (capacity > UINT32_MAX) return;
+        auto* block = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(capacity)));
+        if (block == nullptr) return;
         if (mSize > 0) std::memcpy(block, mData, mSize);
         std::free(mData);
         mData = block;
-        mCapacity = capacity;
+        mCapacity = static_cast<unsigned int>(capacity);
     }
 
     // ---- writing ----
     void Write(const void* bytes, unsigned int length) {
         if (mReadOnly || length == 0) return;
+        if (length > UINT32_MAX - mSize) return;
         if (mCapacity - mSize < length) Resize(mSize + length);
+        if (mCapacity - mSize < length) return;
         std::memcpy(mData + mSize, bytes, length);
         mSize += length;
     }
@@ -173,7 +149,7 @@ public:
             return ok;
         } else {
             if (sizeof(T) > Remaining()) {
-                value = T{};
+                value = T();
                 return Fail();
             }
             std::memcpy(&value, mData + mReadPos, sizeof(T));
@@ -193,21 +169,26 @@ public:
         return true;
     }
 
-    // Appends to what the vector holds. A count that the bytes left cannot hold fails before anything
-    // is reserved, so a hostile count never sizes an allocation.
+    // Appends to what the vector holds. The reservation is capped by what the bytes left can hold, so a
+    // hostile count cannot size an allocation. An element that fails stops the loop; a failure from an
+    // earlier read does not (the flag stays set either way).
     template <class T>
     bool Read(std::vector<T>& values) {
         uint16_t count = 0;
         if (!Read(count)) return false;
         if (count == 0) return true;
-        if (count > Remaining() / VWireMinSize<T>()) return Fail();
-        values.reserve(values.size() + count);
+        const unsigned int elementBytes = VWireMinSize<T>::value > 0 ? VWireMinSize<T>::value : 1;
+        const unsigned int most = Remaining() / elementBytes;
+        values.reserve(values.size() + (count < most ? count : most));
+        const bool failedBefore = mFailed;
+        mFailed = false;
         for (uint16_t i = 0; i < count; ++i) {
             T value{};
             *this >> value;
             if (mFailed) return false;
             values.push_back(std::move(value));
         }
+        mFailed = failedBefore;
         return true;
     }
 

@@ -15,10 +15,12 @@
 
 #include "PacketBase/VByteStream.h"
 
+// clang-format off
 #define V_FIELDS(...)                                                 \
     auto Fields() { return std::tie(__VA_ARGS__); }                   \
     auto Fields() const { return std::tie(__VA_ARGS__); }             \
     static constexpr const char* FieldNames() { return #__VA_ARGS__; }
+// clang-format on
 
 template <class T, class = void>
 struct VHasFields : std::false_type {};
@@ -39,6 +41,15 @@ bool VReadFields(VByteStream& s, R& record) {
     std::apply([&s](auto&... field) { ((s.Failed() ? void() : void(s >> field)), ...); }, record.Fields());
     return !s.Failed();
 }
+
+template <class Tuple>
+struct VFieldsMinSize;
+template <class... F>
+struct VFieldsMinSize<std::tuple<F...>>
+    : std::integral_constant<unsigned int, (0u + ... + VWireMinSize<std::decay_t<F>>::value)> {};
+template <class R>
+struct VWireMinSize<R, std::enable_if_t<VHasFieldsV<R>>>
+    : VFieldsMinSize<decltype(std::declval<const R&>().Fields())> {};
 
 // Records: fields one after the other, nested records inline.
 template <class R, std::enable_if_t<VHasFieldsV<R>, int> = 0>
