@@ -39,13 +39,7 @@ bool Sprite::init() {
 
 bool Sprite::initWithFile(const std::string& file) {
     init();
-    Texture2D* texture = TextureCache::getInstance()->addImage(file);
-    if (!texture) {
-        log("stage: Sprite: missing picture \"%s\"", file.c_str());
-        return false;
-    }
-    setTexture(texture);
-    return true;
+    return setTexture(file);
 }
 
 bool Sprite::initWithTexture(Texture2D* texture) {

@@ -5,10 +5,8 @@
 
 #include <string>
 
+#include "VAllocationCounter.h"
 #include "VPacketCatalogue.h"
-
-// Heap requests so far through operator new (replaced in allocation_counter.cpp).
-size_t AllocationsSoFar();
 
 namespace {
 
@@ -93,13 +91,13 @@ void DecodeBench(benchmark::State& state, const X& sample) {
     const unsigned int size = encoded->Size();
     size_t allocations = 0;
     for (auto _ : state) {
-        const size_t before = AllocationsSoFar();
+        const size_t before = VAllocationsSoFar();
         VPacket* packet = X::CreatePacket();
         VByteStream view(data, size);
         const bool ok = packet->FromStream(view);
         benchmark::DoNotOptimize(ok);
         packet->Release();
-        allocations += AllocationsSoFar() - before;
+        allocations += VAllocationsSoFar() - before;
         if (!ok) state.SkipWithError("decode failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);

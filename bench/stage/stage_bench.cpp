@@ -2,34 +2,12 @@
 // time per frame and heap allocations per frame.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "Stage/Actions.h"
 #include "Stage/Director.h"
 #include "Stage/Node.h"
 #include "Stage/Scene.h"
 #include "Stage/TestDriver.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// Counting replacements of the global allocation functions (malloc-backed on both sides).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "VAllocationCounter.h"
 
 namespace {
 
@@ -95,9 +73,9 @@ void frameBench(benchmark::State& state, bool withActions) {
     for (int i = 0; i < 10; ++i) d->step(0.025f);  // warm up
     long allocations = 0, frames = 0;
     for (auto _ : state) {
-        long before = gAllocations.load(std::memory_order_relaxed);
+        const size_t before = VAllocationsSoFar();
         d->step(0.025f);
-        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        allocations += VAllocationsSoFar() - before;
         ++frames;
     }
     state.counters["allocs_per_frame"] =

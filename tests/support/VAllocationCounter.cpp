@@ -1,13 +1,15 @@
+#include "VAllocationCounter.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <new>
-
-#include "VAllocationCounter.h"
 
 namespace {
 thread_local bool gTracking = false;
 thread_local size_t gRequests = 0;
 thread_local size_t gLargest = 0;
+std::atomic<size_t> gTotal{0};
 }  // namespace
 
 AllocationScope::AllocationScope() {
@@ -23,8 +25,15 @@ size_t AllocationScope::Requests() const {
 size_t AllocationScope::Largest() const {
     return gLargest;
 }
+size_t VAllocationsSoFar() {
+    return gTotal.load(std::memory_order_relaxed);
+}
+
+// malloc-backed on both sides, so the sized and unsized deletes agree.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(size_t size) {
+    gTotal.fetch_add(1, std::memory_order_relaxed);
     if (gTracking) {
         ++gRequests;
         gLargest = std::max(gLargest, size);
