@@ -109,6 +109,7 @@ void Node::detachChild(Node* child, bool cleanup) {
     auto it = std::find(mChildren.begin(), mChildren.end(), child);
     if (it != mChildren.end()) mChildren.erase(it);
     child->mParent = nullptr;
+    onChildDetached(child);
     child->release();
 }
 

@@ -180,6 +180,8 @@ protected:
     void attachChild(Node* child, int localZOrder);
     void detachChild(Node* child, bool cleanup);
     const std::vector<Node*>& ownChildren() const { return mChildren; }
+    // Called after a direct child left this node (still alive; released right after the call).
+    virtual void onChildDetached(Node* child) { (void)child; }
 
 private:
     friend class ActionManager;

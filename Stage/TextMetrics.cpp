@@ -1,0 +1,96 @@
+#include "Stage/TextMetrics.h"
+
+#include <algorithm>
+
+namespace stage::TextMetrics {
+
+namespace {
+constexpr float kTolerance = 1e-3f;
+}
+
+Glyph decodeAt(const std::string& text, size_t pos) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char b0 = byte(pos);
+    if (b0 < 0x80) return {b0, 1, 1, true};
+    size_t len = 0;
+    char32_t cp = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2, cp = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3, cp = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4, cp = b0 & 0x07;
+    } else {
+        return {0xFFFD, 1, 1, false};
+    }
+    if (pos + len > text.size()) return {0xFFFD, 1, 1, false};
+    for (size_t i = 1; i < len; ++i) {
+        const unsigned char b = byte(pos + i);
+        if ((b & 0xC0) != 0x80) return {0xFFFD, 1, 1, false};
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond Unicode are invalid.
+    static const char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0xFFFD, 1, 1, false};
+    return {cp, len, cp >= 0x10000 ? size_t(2) : size_t(1), true};
+}
+
+float advance(char32_t cp, float fontSize) {
+    if (cp < 0x20) return 0;
+    if (cp < 0x7F) return 0.5f * fontSize;
+    return fontSize;
+}
+
+float lineHeight(float fontSize) {
+    return 1.25f * fontSize;
+}
+
+Size measure(const std::string& text, float fontSize) {
+    if (text.empty()) return Size::ZERO;
+    float widest = 0, line = 0;
+    int lines = 1;
+    for (size_t pos = 0; pos < text.size();) {
+        Glyph g = decodeAt(text, pos);
+        pos += g.bytes;
+        if (g.codePoint == '\n') {
+            widest = std::max(widest, line), line = 0, ++lines;
+            continue;
+        }
+        line += advance(g.codePoint, fontSize);
+    }
+    widest = std::max(widest, line);
+    return {widest, lines * lineHeight(fontSize)};
+}
+
+float measureWidth(const std::string& text, float fontSize) {
+    return measure(text, fontSize).width;
+}
+
+Fit fit(const std::string& text, float width, float fontSize) {
+    Fit result;
+    float used = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        Glyph g = decodeAt(text, pos);
+        if (g.codePoint == '\n') break;
+        float next = used + advance(g.codePoint, fontSize);
+        if (next > width + kTolerance) break;
+        used = next;
+        pos += g.bytes;
+        result.bytes = pos;
+        result.utf16Units += g.utf16Units;
+    }
+    return result;
+}
+
+size_t byteOffsetForUtf16Units(const std::string& text, size_t units) {
+    size_t pos = 0, counted = 0;
+    while (pos < text.size()) {
+        Glyph g = decodeAt(text, pos);
+        if (counted + g.utf16Units > units) break;
+        counted += g.utf16Units;
+        pos += g.bytes;
+    }
+    return pos;
+}
+
+}  // namespace stage::TextMetrics
