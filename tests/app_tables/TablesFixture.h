@@ -24,6 +24,7 @@ protected:
         stage::test::useResources(APP_TABLES_RESOURCES, {overlay});
         stage::LogRecorder::setEcho(false);
         stage::LogRecorder::clear();
+        stage::Director::getInstance()->setAnimationInterval(0.025);  // 40 frames a second, as the app runs
         scene = stage::test::runEmptyScene();
     }
     void TearDown() override { stage::test::resetUi(); }

@@ -1,4 +1,5 @@
 #include "Stage/Audio.h"
+
 #include "Stage/Settings.h"
 #include "TablesFixture.h"
 #include "VAudio.h"
@@ -37,9 +38,12 @@ TEST_F(Audio, BackgroundMusicFollowsThePlayersPlaceAndTheMusicSwitch) {
         bool music;
         const char* playing;  // null: nothing plays
     } cases[] = {
-        {1, true, "sound/background_hall.mp3"}, {2, true, "sound/background_game.mp3"},
-        {0, true, nullptr},                     {3, true, nullptr},
-        {7, true, nullptr},                     {1, false, nullptr},
+        {1, true, "sound/background_hall.mp3"},
+        {2, true, "sound/background_game.mp3"},
+        {0, true, nullptr},
+        {3, true, nullptr},
+        {7, true, nullptr},
+        {1, false, nullptr},
         {2, false, nullptr},
     };
     for (const Case& c : cases) {

@@ -30,20 +30,22 @@ TEST(FillPattern, GivesWhatPrintfGivesForWellFormedPatterns) {
         {"no conversion", 1, "no conversion"},
         {"", 1, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(VDataTable::FillPattern(c.pattern, c.value), c.expected) << c.pattern;
+    for (const auto& c : cases)
+        EXPECT_EQ(VDataTable::FillPattern(c.pattern, c.value), c.expected) << c.pattern;
 }
 
 TEST(FillPattern, KeepsWhatItDoesNotExpandAsText) {
     const PatternCase cases[] = {
-        {"%s.png", 1, "%s.png"},         // not an integer conversion
-        {"%d_%d", 1, "1_%d"},            // only the first is filled
-        {"%n%d", 2, "%n2"},              // never writes through the argument list
-        {"%*d", 3, "%*d"},               // the width is not taken from an argument
-        {"tail %", 3, "tail %"},         // a lone % at the end
-        {"%05", 3, "%05"},               // a conversion cut short
-        {"%#d", 3, "3"},                 // a flag that does not apply to %d is dropped
+        {"%s.png", 1, "%s.png"},  // not an integer conversion
+        {"%d_%d", 1, "1_%d"},     // only the first is filled
+        {"%n%d", 2, "%n2"},       // never writes through the argument list
+        {"%*d", 3, "%*d"},        // the width is not taken from an argument
+        {"tail %", 3, "tail %"},  // a lone % at the end
+        {"%05", 3, "%05"},        // a conversion cut short
+        {"%#d", 3, "3"},          // a flag that does not apply to %d is dropped
     };
-    for (const auto& c : cases) EXPECT_EQ(VDataTable::FillPattern(c.pattern, c.value), c.expected) << c.pattern;
+    for (const auto& c : cases)
+        EXPECT_EQ(VDataTable::FillPattern(c.pattern, c.value), c.expected) << c.pattern;
 }
 
 TEST(FillPattern, BoundsHugeWidthsAndPrecisions) {
@@ -86,7 +88,8 @@ TEST(DataTableRows, OnlyTheRootsChildrenInDocumentOrder) {
     std::vector<std::string> seen;
     auto collect = [&](const tinyxml2::XMLElement& row) { seen.push_back(VDataTable::Text(row, "k")); };
     const std::string xml =
-        "<?xml version='1.0'?><!-- c --><anything><a k='1'><deep k='x'/></a>text<b k='2'/><!-- c --><a k='3'/>"
+        "<?xml version='1.0'?><!-- c --><anything><a k='1'><deep k='x'/></a>text<b k='2'/><!-- c --><a "
+        "k='3'/>"
         "</anything>";
     EXPECT_TRUE(VDataTable::ForEachRowOfData(std::vector<uint8_t>(xml.begin(), xml.end()), collect));
     EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "3"}));

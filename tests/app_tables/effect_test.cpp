@@ -25,21 +25,36 @@ protected:
         return VEffect::Inst()->Init();
     }
     void LoadTestRows() {
-        ASSERT_TRUE(Load("<effects>"
-                         "<e key='fx' frame_name='fx_%02d.png' frame='3' delay_per_unit='0.1'/>"
-                         "<e key='gap' frame_name='gap_%d.png' frame='4' delay_per_unit='0.1'/>"
-                         "<e key='none' frame_name='none_%d.png' frame='5' delay_per_unit='0.1'/>"
-                         "</effects>"));
+        ASSERT_TRUE(
+            Load("<effects>"
+                 "<e key='fx' frame_name='fx_%02d.png' frame='3' delay_per_unit='0.1'/>"
+                 "<e key='gap' frame_name='gap_%d.png' frame='4' delay_per_unit='0.1'/>"
+                 "<e key='none' frame_name='none_%d.png' frame='5' delay_per_unit='0.1'/>"
+                 "</effects>"));
     }
     stage::Node* parent = nullptr;
 };
 
 TEST_F(Effects, PackagedTableHasEveryEffectTheScreensPlayWithAllItsFrames) {
     ASSERT_TRUE(VEffect::Inst()->Init());
-    const char* keys[] = {"win1",     "win2",       "win3",       "allin",      "vip1",
-                          "vip2",     "vip3",       "vip4",       "shop",       "shop2",
-                          "btn_orange", "btn_purple", "btn_blue",   "btn_green",  "btn_orange_click",
-                          "btn_purple_click", "btn_blue_click", "btn_green_click"};
+    const char* keys[] = {"win1",
+                          "win2",
+                          "win3",
+                          "allin",
+                          "vip1",
+                          "vip2",
+                          "vip3",
+                          "vip4",
+                          "shop",
+                          "shop2",
+                          "btn_orange",
+                          "btn_purple",
+                          "btn_blue",
+                          "btn_green",
+                          "btn_orange_click",
+                          "btn_purple_click",
+                          "btn_blue_click",
+                          "btn_green_click"};
     for (const char* key : keys) {
         ASSERT_TRUE(VEffect::Inst()->GetEffectData().count(key)) << key;
         EXPECT_TRUE(VEffect::Inst()->ShowEffect(key, parent, Vec2(0, 0), 2.0f)) << key;
@@ -48,11 +63,12 @@ TEST_F(Effects, PackagedTableHasEveryEffectTheScreensPlayWithAllItsFrames) {
 }
 
 TEST_F(Effects, RowsReadByAttributeWithTheLaterKeyWinning) {
-    ASSERT_TRUE(Load("<anything>"
-                     "<a key='k' frame_name='first_%d' frame='2' delay_per_unit='0.5'/>"
-                     "<b key='k' frame_name='second_%d' frame='7' delay_per_unit='0.25'/>"
-                     "<c key='bare'/>"
-                     "</anything>"));
+    ASSERT_TRUE(
+        Load("<anything>"
+             "<a key='k' frame_name='first_%d' frame='2' delay_per_unit='0.5'/>"
+             "<b key='k' frame_name='second_%d' frame='7' delay_per_unit='0.25'/>"
+             "<c key='bare'/>"
+             "</anything>"));
     const auto& data = VEffect::Inst()->GetEffectData();
     ASSERT_EQ(data.size(), 2u);
     EXPECT_EQ(data.at("k").frameName, "second_%d");
@@ -120,8 +136,9 @@ TEST_F(Effects, LoopEffectRunsUntilTheCallerRemovesIt) {
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->getParent(), parent);
     stage::RefPtr<stage::Sprite> keep(sprite);
-    EXPECT_EQ(Samples(sprite, 0.1, 7), (std::vector<std::string>{"fx_00.png", "fx_01.png", "fx_02.png", "fx_00.png",
-                                                                 "fx_01.png", "fx_02.png", "fx_00.png"}));
+    EXPECT_EQ(Samples(sprite, 0.1, 7),
+              (std::vector<std::string>{"fx_00.png", "fx_01.png", "fx_02.png", "fx_00.png", "fx_01.png",
+                                        "fx_02.png", "fx_00.png"}));
     stage::test::step(60);
     EXPECT_EQ(sprite->getParent(), parent);
     EXPECT_EQ(sprite->getNumberOfRunningActions(), 1u);

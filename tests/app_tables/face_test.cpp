@@ -23,10 +23,11 @@ protected:
     // A face row on the test atlas at 10 frames per second.
     static std::string Row(const std::string& id, int num, int first, int last, int loopStart, int loopEnd,
                            int loopNum, const std::string& name = "t") {
-        return "<face id='" + id + "' Name='" + name + "' FrameName='f%d.png' FrameNum='" + std::to_string(num) +
-               "' DelayPerUnit='10' firstDelay='" + std::to_string(first) + "' lastDelay='" + std::to_string(last) +
-               "' loopframeStart='" + std::to_string(loopStart) + "' loopframeEnd='" + std::to_string(loopEnd) +
-               "' loopNum='" + std::to_string(loopNum) + "' offsetX='12' offsetY='-3'/>";
+        return "<face id='" + id + "' Name='" + name + "' FrameName='f%d.png' FrameNum='" +
+               std::to_string(num) + "' DelayPerUnit='10' firstDelay='" + std::to_string(first) +
+               "' lastDelay='" + std::to_string(last) + "' loopframeStart='" + std::to_string(loopStart) +
+               "' loopframeEnd='" + std::to_string(loopEnd) + "' loopNum='" + std::to_string(loopNum) +
+               "' offsetX='12' offsetY='-3'/>";
     }
     static std::vector<std::string> Names(std::initializer_list<int> frames) {
         std::vector<std::string> names;
@@ -64,7 +65,8 @@ TEST_F(Faces, ShownAtItsOffsetCentred) {
 }
 
 TEST_F(Faces, LoopFromTheFirstFrameRepeatsTheWholeFace) {
-    ASSERT_TRUE(Load(Row("three", 4, 0, 0, 1, 3, 3) + Row("once", 4, 0, 0, 1, 3, 0) + Row("part", 4, 0, 0, 2, 3, 0)));
+    ASSERT_TRUE(
+        Load(Row("three", 4, 0, 0, 1, 3, 3) + Row("once", 4, 0, 0, 1, 3, 0) + Row("part", 4, 0, 0, 2, 3, 0)));
     EXPECT_EQ(Play("three", 9), Names({1, 2, 3, 1, 2, 3, 1, 2, 3}));
     EXPECT_EQ(Play("once", 3), Names({1, 2, 3}));
     EXPECT_EQ(Play("part", 3), Names({1, 2, 3}));  // loop count 0: no repeated part
@@ -137,7 +139,8 @@ TEST_F(Faces, PackagedFacesHaveTheirFramesAndIcons) {
     ASSERT_GE(faces->size(), 4u);
     for (const auto& entry : *faces) {
         EXPECT_TRUE(VFace::Inst()->ShowFace(entry.first, parent));
-        EXPECT_NE(stage::AssetManifest::getInstance()->findImage("Face/" + entry.second.name + ".png"), nullptr);
+        EXPECT_NE(stage::AssetManifest::getInstance()->findImage("Face/" + entry.second.name + ".png"),
+                  nullptr);
     }
     EXPECT_FALSE(Logged("can't find animation"));
     stage::test::step(10);

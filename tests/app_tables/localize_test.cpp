@@ -19,9 +19,9 @@ protected:
 
 TEST_F(Localize, PackagedTableHoldsTheStartUpTexts) {
     ASSERT_TRUE(VLocalize::Inst()->Init());
-    for (const char* key : {"loading_tips", "server_reconnecting", "server_reconnecting_failed", "exit_game_confirm",
-                            "login_fail", "version_error", "login_players_full", "login_name_error",
-                            "login_password_error"}) {
+    for (const char* key :
+         {"loading_tips", "server_reconnecting", "server_reconnecting_failed", "exit_game_confirm",
+          "login_fail", "version_error", "login_players_full", "login_name_error", "login_password_error"}) {
         EXPECT_NE(Text(key), "unknown") << key;
         EXPECT_FALSE(Text(key).empty()) << key;
     }
@@ -37,12 +37,13 @@ TEST_F(Localize, MissingKeysGiveUnknownOrEmpty) {
 }
 
 TEST_F(Localize, LastOccurrenceOfAKeyWinsWhateverTheNames) {
-    ASSERT_TRUE(Load("<?xml version='1.0' encoding='UTF-8'?>\n"
-                     "<strings>\n"
-                     "  <row key='k' text_en='first'/>\n"
-                     "  <other key='k' text_en='second'/>\n"
-                     "  <x key='n' text_en='nested'><y key='deep' text_en='no'/></x>\n"
-                     "</strings>\n"));
+    ASSERT_TRUE(
+        Load("<?xml version='1.0' encoding='UTF-8'?>\n"
+             "<strings>\n"
+             "  <row key='k' text_en='first'/>\n"
+             "  <other key='k' text_en='second'/>\n"
+             "  <x key='n' text_en='nested'><y key='deep' text_en='no'/></x>\n"
+             "</strings>\n"));
     EXPECT_EQ(Text("k"), "second");
     EXPECT_EQ(Text("n"), "nested");
     EXPECT_EQ(Text("deep"), "unknown");
@@ -50,10 +51,11 @@ TEST_F(Localize, LastOccurrenceOfAKeyWinsWhateverTheNames) {
 }
 
 TEST_F(Localize, TextsAreTheAttributeValuesUntrimmed) {
-    ASSERT_TRUE(Load("<l><t key='pad' text_en='  two sides  '/>"
-                     "<t key='ent' text_en='&lt;b&gt; &amp; &quot;q&quot; &#x4E2D;'/>"
-                     "<t key=' spaced ' text_en='k'/>"
-                     "<t key='line' text_en='a\r\nb'/></l>"));
+    ASSERT_TRUE(
+        Load("<l><t key='pad' text_en='  two sides  '/>"
+             "<t key='ent' text_en='&lt;b&gt; &amp; &quot;q&quot; &#x4E2D;'/>"
+             "<t key=' spaced ' text_en='k'/>"
+             "<t key='line' text_en='a\r\nb'/></l>"));
     EXPECT_EQ(Text("pad"), "  two sides  ");
     EXPECT_EQ(Text("ent"), "<b> & \"q\" \xE4\xB8\xAD");
     EXPECT_EQ(Text(" spaced "), "k");
@@ -70,11 +72,11 @@ TEST_F(Localize, ElementsWithoutKeyOrTextDoNotFailTheLoad) {
 
 TEST_F(Localize, UnreadableTablesFailTheLoad) {
     const char* bad[] = {
-        "",                                        // empty file
-        "<l><t key='a' text_en='A'></l>",          // mismatched tags
-        "<l><t key='a' text_en='A/></l>",          // unterminated attribute
-        "<l><t key='a' key='b' text_en='A'/></l>", // duplicate attribute
-        "<?xml version='1.0'?><!-- no root -->",   // no root element
+        "",                                         // empty file
+        "<l><t key='a' text_en='A'></l>",           // mismatched tags
+        "<l><t key='a' text_en='A/></l>",           // unterminated attribute
+        "<l><t key='a' key='b' text_en='A'/></l>",  // duplicate attribute
+        "<?xml version='1.0'?><!-- no root -->",    // no root element
     };
     for (const char* xml : bad) {
         VLocalize::Inst()->Clear();
