@@ -157,7 +157,7 @@ public:
             if (auto* list = dynamic_cast<ui::ListView*>(node.get())) {
                 auto* item = dynamic_cast<ui::Widget*>(child.get());
                 if (!item) throw SceneError(ce->GetLineNum(), "a list view holds widgets only");
-                list->pushBackCustomItem(item);
+                list->addChild(item);  // an item in order of arrival; laid out once below
             } else {
                 node->addChild(child.get());
             }

@@ -14,7 +14,7 @@ class Node;
 class SceneReader {
 public:
     static constexpr int kMaxDepth = 64;
-    static constexpr int kMaxNodes = 20000;
+    static constexpr int kMaxNodes = 5000;
 
     // The root of a new tree (autoreleased), or null.
     static Node* createNode(const std::string& path);

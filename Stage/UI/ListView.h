@@ -83,6 +83,7 @@ private:
     float mOffset = 0;
     Vec2 mLastTouch;
     bool mBounce = false, mScrollBar = true;
+    bool mRemovingAll = false;
 };
 
 }  // namespace stage::ui

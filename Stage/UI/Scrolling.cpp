@@ -1,6 +1,7 @@
 // ScrollView and ListView.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "Stage/Actions.h"
 #include "Stage/Log.h"
@@ -139,16 +140,19 @@ bool ListView::init() {
 }
 
 void ListView::syncItems() const {
-    // Widgets added with addChild count as items, after the others.
-    for (Node* child : ownChildren()) {
+    // Every item is a child; widgets added with addChild count as items too, after the others.
+    const auto& children = ownChildren();
+    if (mItems.size() == children.size()) return;
+    std::unordered_set<const Node*> known(mItems.begin(), mItems.end());
+    for (Node* child : children) {
         auto* w = dynamic_cast<Widget*>(child);
-        if (w && std::find(mItems.begin(), mItems.end(), w) == mItems.end()) mItems.push_back(w);
+        if (w && known.insert(w).second) mItems.push_back(w);
     }
 }
 
 void ListView::onChildDetached(Node* child) {
     mItems.erase(std::remove(mItems.begin(), mItems.end(), child), mItems.end());
-    doLayout();
+    if (!mRemovingAll) doLayout();
 }
 
 void ListView::pushBackCustomItem(Widget* item) {
@@ -183,7 +187,9 @@ void ListView::removeLastItem() {
 }
 
 void ListView::removeAllItems() {
+    mRemovingAll = true;
     removeAllChildrenWithCleanup(true);
+    mRemovingAll = false;
     mItems.clear();
     mOffset = 0;
     doLayout();
@@ -312,7 +318,7 @@ void ListView::copyClonedWidgetChildren(const Widget* model) {
     if (!m) return Layout::copyClonedWidgetChildren(model);
     Layout::setContentSize(m->getContentSize());
     for (Widget* item : m->getItems())
-        if (Widget* copy = item->clone()) pushBackCustomItem(copy);
+        if (Widget* copy = item->clone()) addChild(copy);  // an item in order of arrival
     mOffset = m->mOffset;
     doLayout();
 }

@@ -114,6 +114,13 @@ TEST_F(SceneFile, FaultsGiveNullAndALoggedMessage) {
     deep += "</scene>";
     EXPECT_EQ(SceneReader::createNodeFromString(deep), nullptr);
     EXPECT_NE(SceneReader::lastError().find("deeper"), std::string::npos) << SceneReader::lastError();
+
+    std::string wide = "<scene><Node>";
+    for (int i = 0; i < SceneReader::kMaxNodes; ++i) wide += "<Node/>";
+    wide += "</Node></scene>";
+    EXPECT_EQ(SceneReader::createNodeFromString(wide), nullptr);
+    EXPECT_NE(SceneReader::lastError().find("more nodes"), std::string::npos) << SceneReader::lastError();
+    AutoreleasePool::getInstance().drain();
 }
 
 TEST_F(SceneFile, MissingFileAndLineNumbersAreReported) {
