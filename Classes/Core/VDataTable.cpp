@@ -93,8 +93,11 @@ std::string FillPattern(const std::string& pattern, int value) {
             precision = ReadNumber(pattern, j);
             if (precision < 0) precision = 0;
         }
-        // Length modifiers change nothing for an int argument.
-        for (int k = 0; k < 2 && j < n && std::strchr("hljztL", pattern[j]) && pattern[j] != '\0'; ++k) ++j;
+        // Length modifiers: "h" and "hh" narrow the value as printf would; the wider ones change
+        // nothing for an int.
+        int narrow = 0;
+        for (int k = 0; k < 2 && j < n && std::strchr("hljztL", pattern[j]) && pattern[j] != '\0'; ++k, ++j)
+            if (pattern[j] == 'h') ++narrow;
         const char conv = j < n ? pattern[j] : '\0';
         const bool integer = conv != '\0' && std::strchr("diouxX", conv);
         if (filled || !integer) {
@@ -112,10 +115,17 @@ std::string FillPattern(const std::string& pattern, int value) {
         spec += conv;
         char buf[3 * kMaxField + 16];
         int len;
-        if (conv == 'd' || conv == 'i')
-            len = std::snprintf(buf, sizeof buf, spec.c_str(), value);
-        else
-            len = std::snprintf(buf, sizeof buf, spec.c_str(), static_cast<unsigned>(value));
+        if (conv == 'd' || conv == 'i') {
+            int v = value;
+            if (narrow == 1) v = static_cast<short>(value);
+            if (narrow == 2) v = static_cast<signed char>(value);
+            len = std::snprintf(buf, sizeof buf, spec.c_str(), v);
+        } else {
+            unsigned v = static_cast<unsigned>(value);
+            if (narrow == 1) v = static_cast<unsigned short>(value);
+            if (narrow == 2) v = static_cast<unsigned char>(value);
+            len = std::snprintf(buf, sizeof buf, spec.c_str(), v);
+        }
         if (len > 0) out.append(buf, std::min<size_t>(static_cast<size_t>(len), sizeof buf - 1));
         filled = true;
         i = j + 1;

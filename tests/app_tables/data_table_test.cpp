@@ -26,6 +26,8 @@ TEST(FillPattern, GivesWhatPrintfGivesForWellFormedPatterns) {
         {"%+d", 5, "+5"},
         {"%x-%X", 255, "ff-%X"},
         {"%ld", 9, "9"},
+        {"%hhd|%hu", 300, "44|%hu"},
+        {"%hd", 70000, "4464"},
         {"100%%_%d", 1, "100%_1"},
         {"no conversion", 1, "no conversion"},
         {"", 1, ""},
