@@ -1,0 +1,83 @@
+#include "Table/VEffect.h"
+
+#include <vector>
+
+#include "Stage/Actions.h"
+#include "Stage/Log.h"
+#include "Stage/Sprite.h"
+#include "VDataTable.h"
+
+V_SINGLETON_IMPL(VEffect)
+
+bool VEffect::Init() {
+    return VDataTable::ForEachRow(kFile, [this](const tinyxml2::XMLElement& row) {
+        VEffectData d;
+        d.key = VDataTable::Text(row, "key");
+        d.frameName = VDataTable::Text(row, "frame_name");
+        d.frame = VDataTable::Int(row, "frame");
+        d.delayPerUnit = VDataTable::Float(row, "delay_per_unit");
+        mEffects[d.key] = d;
+    });
+}
+
+stage::Animation* VEffect::BuildAnimation(const VEffectData& data) {
+    auto* cache = stage::SpriteFrameCache::getInstance();
+    cache->addSpriteFramesWithFile("effect/" + data.key + ".plist", "effect/" + data.key + ".png");
+    std::vector<stage::SpriteFrame*> frames;
+    for (int32_t i = 0; i < data.frame; ++i) {
+        if (stage::SpriteFrame* f = cache->getSpriteFrameByName(VDataTable::FillPattern(data.frameName, i)))
+            frames.push_back(f);
+        else
+            stage::log("can't find animation key=%s when loading frame=%d ", data.key.c_str(), i);
+    }
+    return stage::Animation::createWithSpriteFrames(frames, data.delayPerUnit);
+}
+
+bool VEffect::ShowEffect(const std::string& key, stage::Node* parent, const stage::Vec2& position,
+                         float scale) const {
+    auto it = mEffects.find(key);
+    if (it == mEffects.end()) return false;
+    stage::Sprite* sprite = stage::Sprite::create();
+    if (!sprite) return false;
+    stage::Animation* animation = BuildAnimation(it->second);
+    sprite->runAction(
+        stage::Sequence::create(stage::Animate::create(animation), stage::RemoveSelf::create()));
+    if (parent) {
+        parent->addChild(sprite);
+        sprite->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
+        sprite->setPosition(position);
+        sprite->setScale(scale);
+    }
+    return true;
+}
+
+stage::Sprite* VEffect::CreateLoopEffect(const std::string& key, stage::Node* parent,
+                                         const stage::Vec2& position, float scale) const {
+    auto it = mEffects.find(key);
+    if (it == mEffects.end()) return nullptr;
+    stage::Sprite* sprite = stage::Sprite::create();
+    if (!sprite) return nullptr;
+    stage::Animation* animation = BuildAnimation(it->second);
+    sprite->runAction(stage::RepeatForever::create(stage::Animate::create(animation)));
+    if (parent) parent->addChild(sprite);
+    sprite->setPosition(position);
+    sprite->setScale(scale);
+    return sprite;
+}
+
+stage::Sprite* VEffect::CreateEffectShowEnd(const std::string& key, stage::Node* parent,
+                                            const stage::Vec2& position, float scale) const {
+    auto it = mEffects.find(key);
+    if (it == mEffects.end()) return nullptr;
+    stage::Sprite* sprite = stage::Sprite::create();
+    if (!sprite) return nullptr;
+    stage::Animation* animation = BuildAnimation(it->second);
+    sprite->runAction(stage::Animate::create(animation));
+    if (parent) {
+        parent->addChild(sprite);
+        sprite->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
+        sprite->setPosition(position);
+        sprite->setScale(scale);
+    }
+    return sprite;
+}
