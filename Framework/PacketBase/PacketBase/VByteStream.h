@@ -127,6 +127,18 @@ public:
         return true;
     }
 
+    // Takes the next length bytes in place (no copy); null, with the failure state set, when fewer
+    // remain. Lets a decoder check a count against the bytes left before it allocates anything.
+    const unsigned char* ReadView(unsigned int length) {
+        if (length > Remaining()) {
+            Fail();
+            return nullptr;
+        }
+        const unsigned char* view = mData + mReadPos;
+        mReadPos += length;
+        return view;
+    }
+
     // A bool is one byte on the wire; any byte other than 0 reads as true.
     template <class T, std::enable_if_t<VIsWireScalar<T>, int> = 0>
     bool Read(T& value) {

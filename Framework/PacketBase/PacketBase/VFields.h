@@ -32,7 +32,7 @@ inline constexpr bool VHasFieldsV = VHasFields<T>::value;
 
 template <class R>
 void VWriteFields(VByteStream& s, const R& record) {
-    std::apply([&s](const auto&... field) { (s << ... << field); }, record.Fields());
+    std::apply([&s](const auto&... field) { (void(s << field), ...); }, record.Fields());
 }
 
 // Stops at the first failed field; the stream's failure flag tells the caller.

@@ -26,13 +26,17 @@ public:
 template <class X>
 class VPacketT : public VPacket {
 public:
+    // The length is that of this packet alone, so packets may also be written one after another into
+    // one stream. A packet above 65535 bytes cannot be framed: its length wraps, and the sender checks
+    // the stream's size before it sends.
     void toStream(VByteStream& s) const override {
+        const unsigned int start = s.Size();
         VPacketHead head;
         head.opcode = X::mOpcode;
         s << head;
         static_cast<const X*>(this)->WriteBody(s);
-        const uint16_t length = static_cast<uint16_t>(s.Size());
-        s.Put(0, &length, sizeof(length));
+        const uint16_t length = static_cast<uint16_t>(s.Size() - start);
+        s.Put(start, &length, sizeof(length));
     }
     bool FromStream(VByteStream& s) override {
         VPacketHead head;  // already used by the session to cut and route the bytes
