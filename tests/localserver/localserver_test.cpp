@@ -325,9 +325,11 @@ TEST_F(LocalServerTest, LargestLegalPacketAndUnknownOpcodesPassWithoutHarm) {
     big[2] = 0x34;
     big[3] = 0x12;
     c.Send(big);
+    c.Send({4, 0, 0x59, 0xa2});  // a catalogue request the server does not answer yet
     c.Send(kHeartbeat);
     EXPECT_EQ(c.ReadPacket(), kHeartbeat);
-    EXPECT_TRUE(Logged("opcode 0x1234, 40960 bytes: no handler"));
+    EXPECT_TRUE(Logged("recv #1 opcode 0x1234, 40960 bytes: no handler"));
+    EXPECT_TRUE(Logged("recv #1 CSPUpdatePlayerStatus opcode 0xa259, 4 bytes: no handler"));
 }
 
 TEST_F(LocalServerTest, DropAfterSecondsOnTheInjectableClock) {

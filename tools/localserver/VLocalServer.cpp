@@ -20,6 +20,7 @@
 #include "Packets/VLoginPackets.h"
 #include "VClock.h"
 #include "VMD5.h"
+#include "VPacketCatalogue.h"
 #include "VPacketText.h"
 
 namespace {
@@ -99,8 +100,7 @@ VLocalServer::VLocalServer(std::string salt, LogSink log) : mSalt(std::move(salt
         wake.fd = mWakeRead;
         mInputs.push_back(wake);
     }
-    RegisterHandler(CSPLogin::mOpcode,
-                    [this](Client& c, const unsigned char* p, unsigned int n) { HandleLogin(c, p, n); });
+    On<CSPLogin>([this](Client& c, const CSPLogin& login) { HandleLogin(c, login); });
 }
 
 VLocalServer::~VLocalServer() {
@@ -301,7 +301,10 @@ void VLocalServer::Dispatch(Client& c, const unsigned char* packet, unsigned int
     if (it == mHandlers.end()) {
         char hex[8];
         std::snprintf(hex, sizeof(hex), "0x%04x", opcode);
-        Log("recv " + who + " opcode " + hex + ", " + std::to_string(length) + " bytes: no handler");
+        const VPacketInfo* info = VFindPacketInfo(opcode);
+        const std::string name = info ? std::string(info->name) + " " : std::string();
+        Log("recv " + who + " " + name + "opcode " + hex + ", " + std::to_string(length) +
+            " bytes: no handler");
         return;
     }
     it->second(c, packet, length);
@@ -465,20 +468,16 @@ std::string VLocalServer::Status() const {
 void VLocalServer::SendDuplicateNotice(Client& c) {
     SCPDisconnect notice;
     notice.Reason = 0;  // the account logged in elsewhere
-    Send(c, notice, VPacketText(notice));
+    Send(c, notice);
 }
 
-void VLocalServer::HandleLogin(Client& c, const unsigned char* packet, unsigned int length) {
-    const std::string who = "#" + std::to_string(c.id);
-    CSPLogin login;
-    VByteStream view(packet, length);
-    if (!login.FromStream(view)) {
-        Log("recv " + who + " CSPLogin: body does not decode");
-        Close(c, "malformed login");
-        return;
-    }
-    Log("recv " + who + " " + VPacketText(login));
+void VLocalServer::CloseMalformed(Client& c, const char* name) {
+    Log("recv #" + std::to_string(c.id) + " " + name + ": body does not decode");
+    Close(c, "malformed packet");
+}
 
+void VLocalServer::HandleLogin(Client& c, const CSPLogin& login) {
+    const std::string who = "#" + std::to_string(c.id);
     const VLoginRequest& r = login.Request;
     const std::string expected = [&] {
         const std::string text = mSalt + std::to_string(r.Time);
@@ -493,7 +492,7 @@ void VLocalServer::HandleLogin(Client& c, const unsigned char* packet, unsigned 
     } else {
         answer.Result = 0;
     }
-    Send(c, answer, VPacketText(answer));
+    Send(c, answer);
     if (answer.Result != 0) return;
 
     // One session per account: an older connection of the same account hears that it was replaced.

@@ -28,7 +28,11 @@
 #include <string>
 #include <vector>
 
-class VPacket;
+#include "PacketBase/VByteStream.h"
+#include "PacketBase/VPacket.h"
+#include "VPacketText.h"
+
+class CSPLogin;
 
 class VLocalServer {
 public:
@@ -79,8 +83,28 @@ public:
     // Packets of an opcode go to its handler; a later registration replaces the earlier one.
     void RegisterHandler(uint16_t opcode, Handler handler);
 
+    // Typed form: the packet is decoded and logged first; a body that does not decode closes the
+    // connection and never reaches the handler.
+    template <class X>
+    void On(std::function<void(Client&, const X&)> handler) {
+        RegisterHandler(X::mOpcode, [this, handler](Client& c, const unsigned char* p, unsigned int n) {
+            X packet;
+            VByteStream view(p, n);
+            if (!packet.FromStream(view)) {
+                CloseMalformed(c, X::mName);
+                return;
+            }
+            Log("recv #" + std::to_string(c.id) + " " + VPacketText(packet));
+            handler(c, packet);
+        });
+    }
+
     // Queues a packet for a client and logs it.
     void Send(Client& client, const VPacket& packet, const std::string& description);
+    template <class X>
+    void Send(Client& client, const X& packet) {
+        Send(client, packet, VPacketText(packet));
+    }
     void Log(const std::string& line);
 
 private:
@@ -105,7 +129,8 @@ private:
     void Close(Client& client, const std::string& why);
     void ReadLines(LineInput& input);
     void RunTimers();
-    void HandleLogin(Client& client, const unsigned char* packet, unsigned int length);
+    void CloseMalformed(Client& client, const char* name);
+    void HandleLogin(Client& client, const CSPLogin& login);
     void SendDuplicateNotice(Client& client);
     std::string Status() const;
 
