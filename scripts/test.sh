@@ -15,10 +15,10 @@ jobs=$(nproc)
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 
-configure_and_build() { # dir, cmake args...
-  local dir=$1; shift
+configure_and_build() { # dir, target, cmake args...
+  local dir=$1 target=$2; shift 2
   cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$root/$dir" -j "$jobs"
+  cmake --build "$root/$dir" -j "$jobs" --target "$target"
 }
 
 passed_total=0
@@ -40,7 +40,7 @@ run_ctest() { # dir, ctest args...
 }
 
 echo "== normal build"
-configure_and_build build -DVT_SANITIZE=
+configure_and_build build all -DVT_SANITIZE=
 run_ctest build
 if [ $quick = 1 ]; then
   echo "normal build: ${passed_total} passed, ${failed_total} failed"
@@ -50,17 +50,17 @@ fi
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-configure_and_build build-asan -DVT_SANITIZE=address -DVT_BUILD_BENCH=OFF
+configure_and_build build-asan vt_all_tests -DVT_SANITIZE=address -DVT_BUILD_BENCH=OFF
 run_ctest build-asan
 
 echo "== ThreadSanitizer build (threaded code)"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-configure_and_build build-tsan -DVT_SANITIZE=thread -DVT_BUILD_BENCH=OFF
+configure_and_build build-tsan vt_all_tests -DVT_SANITIZE=thread -DVT_BUILD_BENCH=OFF
 run_ctest build-tsan -L tsan
 
 if [ -d "$root/fuzz" ]; then
   echo "== fuzz targets"
-  CC=clang CXX=clang++ configure_and_build build-fuzz -DVT_SANITIZE= -DVT_BUILD_TESTS=OFF -DVT_BUILD_BENCH=OFF -DVT_BUILD_FUZZ=ON
+  CC=clang CXX=clang++ configure_and_build build-fuzz vt_all_fuzzers -DVT_SANITIZE= -DVT_BUILD_TESTS=OFF -DVT_BUILD_BENCH=OFF -DVT_BUILD_FUZZ=ON
   "$root/scripts/run-fuzz.sh" "$root/build-fuzz" "${VT_FUZZ_SECONDS:-60}"
 fi
 
