@@ -1,0 +1,3 @@
+#include "VLocalPlayer.h"
+
+V_SINGLETON_IMPL(VLocalPlayer)

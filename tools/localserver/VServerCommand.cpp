@@ -1,0 +1,163 @@
+#include "VServerCommand.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+// "A[:B]" -> "A B"; "A" -> "A".
+std::string Pair(const std::string& value) {
+    const size_t colon = value.find(':');
+    if (colon == std::string::npos) return value;
+    return value.substr(0, colon) + " " + value.substr(colon + 1);
+}
+
+void AddScript(const std::string& script, std::vector<std::string>& out) {
+    size_t start = 0;
+    while (start <= script.size()) {
+        size_t end = script.find_first_of(";\n", start);
+        if (end == std::string::npos) end = script.size();
+        std::string one = script.substr(start, end - start);
+        const size_t first = one.find_first_not_of(" \t\r");
+        if (first != std::string::npos && one[first] != '#') out.push_back(one.substr(first));
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+bool VParseServerArgs(const std::vector<std::string>& args, VServerSetup& setup, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool inlineValue = false;
+        const size_t eq = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inlineValue = true;
+        }
+        auto need = [&](std::string& out) {
+            if (inlineValue) {
+                out = value;
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            setup.help = true;
+        } else if (arg == "--port") {
+            if (!need(v)) return false;
+            char* end = nullptr;
+            const long port = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || port < 0 || port > 65535) {
+                error = "bad port: " + v;
+                return false;
+            }
+            setup.port = static_cast<uint16_t>(port);
+        } else if (arg == "--salt-file") {
+            if (!need(setup.saltFile)) return false;
+        } else if (arg == "--refuse") {
+            if (!need(v)) return false;
+            setup.commands.push_back("refuse " + Pair(v));
+        } else if (arg == "--bad-sign-code") {
+            if (!need(v)) return false;
+            setup.commands.push_back("bad-sign-code " + v);
+        } else if (arg == "--drop-after") {
+            if (!need(v)) return false;
+            setup.commands.push_back("drop-after " + Pair(v));
+        } else if (arg == "--drop-after-login") {
+            setup.commands.push_back("drop-after-login " + (inlineValue ? value : std::string("all")));
+        } else if (arg == "--duplicate-after-login") {
+            setup.commands.push_back("duplicate-after-login " + (inlineValue ? value : std::string("all")));
+        } else if (arg == "--no-heartbeat") {
+            setup.commands.push_back("heartbeat off");
+        } else if (arg == "--quit-after") {
+            if (!need(v)) return false;
+            setup.commands.push_back("after " + v + " quit");
+        } else if (arg == "--script") {
+            if (!need(v)) return false;
+            AddScript(v, setup.commands);
+        } else if (arg == "--script-file") {
+            if (!need(v)) return false;
+            std::ifstream in(v);
+            if (!in) {
+                error = "cannot read the script file " + v;
+                return false;
+            }
+            std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            AddScript(all, setup.commands);
+        } else if (arg == "--no-control") {
+            setup.readControl = false;
+        } else {
+            error = "unknown option: " + args[i];
+            return false;
+        }
+    }
+    return true;
+}
+
+bool VLoadServerSalt(const VServerSetup& setup, std::string& salt, std::string& error) {
+    if (!setup.saltFile.empty()) {
+        std::ifstream in(setup.saltFile);
+        if (!in || !std::getline(in, salt)) {
+            error = "cannot read the salt file " + setup.saltFile;
+            return false;
+        }
+        if (!salt.empty() && salt.back() == '\r') salt.pop_back();
+    } else if (const char* env = std::getenv(kServerSaltVariable)) {
+        salt = env;
+    }
+    if (salt.empty()) {
+        error = std::string("no login signature salt: give --salt-file PATH or set ") + kServerSaltVariable;
+        return false;
+    }
+    return true;
+}
+
+const char* VServerUsage() {
+    return R"(localserver: a scripted game server on 127.0.0.1 for the client's tests and demos.
+
+It frames packets (uint16 length, uint16 opcode), echoes heartbeats (opcode 0), and checks each login's
+signature MD5(salt + time) against its own salt. A correctly signed login gets result 0 unless told to
+refuse; a wrongly signed one gets the bad-signature code (1, a general failure). One line per packet
+received or sent goes to standard output; the salt and the signature are never logged.
+
+Usage: localserver [options]
+
+  --port N                      port to listen on (default 7788; 0 picks a free one)
+  --salt-file PATH              the salt is the first line of PATH; without it the salt is read
+                                from the environment variable LOGIN_SIGN_SALT
+  --refuse CODE[:COUNT]         answer CODE to correctly signed logins (the next COUNT, else all);
+                                the client knows 1 and 4 general failure, 2 client version refused,
+                                3 server full, 5 name refused, 6 password refused
+  --bad-sign-code CODE          the answer to a wrong signature (default 1)
+  --drop-after SECONDS[:COUNT]  close each new connection SECONDS after it came (the next COUNT)
+  --drop-after-login[=COUNT]    close the connection right after answering an accepted login
+  --duplicate-after-login[=COUNT]
+                                after an accepted login, send the "logged in elsewhere" notice
+  --no-heartbeat                do not echo heartbeats (the client then drops the connection)
+  --quit-after SECONDS          stop by itself
+  --script "CMD; CMD; ..."      commands run at start (see below)
+  --script-file PATH            the same, one command per line ('#' starts a comment line)
+  --no-control                  do not read commands from standard input
+  --help                        this text
+
+COUNT is a number or "all". A second login of an account always sends the notice to the
+account's older connection.
+
+Commands (script, or one per line on standard input while it runs):
+  accept | refuse CODE [COUNT] | bad-sign-code CODE
+  drop | drop-after SECONDS [COUNT] | drop-after off | drop-after-login [COUNT|off]
+  duplicate | duplicate-after-login [COUNT|off] | heartbeat on|off
+  after SECONDS COMMAND | status | quit
+
+Example: LOGIN_SIGN_SALT=... localserver --script "drop-after-login 1; after 60 quit"
+)";
+}

@@ -1,0 +1,43 @@
+// The local game server program: parses the command line, then runs the server's loop.
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "VLocalServer.h"
+#include "VServerCommand.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    VServerSetup setup;
+    std::string error;
+    if (!VParseServerArgs(args, setup, error)) {
+        std::cerr << "localserver: " << error << "\n(--help explains the options)\n";
+        return 2;
+    }
+    if (setup.help) {
+        std::cout << VServerUsage();
+        return 0;
+    }
+    std::string salt;
+    if (!VLoadServerSalt(setup, salt, error)) {
+        std::cerr << "localserver: " << error << "\n";
+        return 2;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+
+    VLocalServer server(std::move(salt));
+    for (const std::string& command : setup.commands) {
+        if (!server.RunCommand(command, &error)) {
+            std::cerr << "localserver: " << error << "\n";
+            return 2;
+        }
+    }
+    if (!server.Listen(setup.port, &error)) {
+        std::cerr << "localserver: " << error << "\n";
+        return 1;
+    }
+    if (setup.readControl) server.AddControlInput(0);
+    server.Run();
+    return 0;
+}
