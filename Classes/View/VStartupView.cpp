@@ -39,6 +39,7 @@ VStartupView* VStartupView::create() {
 
 bool VStartupView::init() {
     if (!Layer::init()) return false;
+    setName(kName);
     Node* root = SceneReader::createNode(kSceneFile);
     if (!root) return false;
     addChild(root);

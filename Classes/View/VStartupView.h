@@ -7,6 +7,7 @@
 class VStartupView : public stage::Layer {
 public:
     static constexpr const char* kSceneFile = "csb/login_ui.csb";
+    static constexpr const char* kName = "VStartupView";
 
     static VStartupView* create();
     bool init() override;
