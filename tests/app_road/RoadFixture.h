@@ -40,6 +40,8 @@ protected:
         VGame::Inst()->Stop();
         StopServer();
         VDeploySettings::Inst().Reset();
+        // Whatever the app left on the scene goes before the process ends.
+        stage::test::resetUi();
     }
 
     static void SeedIdentity() {
