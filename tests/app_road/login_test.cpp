@@ -2,6 +2,7 @@
 #include "Modules/VHallModule.h"
 #include "Modules/VLocalPlayer.h"
 #include "Modules/VLoginModule.h"
+#include "Modules/VStartupModule.h"
 #include "Packets/VLoginPackets.h"
 #include "RoadFixture.h"
 #include "Stage/Audio.h"
@@ -156,6 +157,35 @@ TEST_F(Login, EachRefusalCodeShowsItsBoxAndItsAnswerEndsTheApp) {
         ASSERT_TRUE(RoadFixture::Answer(prompts[0], "Button_sure_single"));
         EXPECT_TRUE(stage::Director::getInstance()->isEnded());
     }
+}
+
+int LogCount(const std::string& text) {
+    int n = 0;
+    for (const std::string& line : stage::LogRecorder::texts()) n += line == text;
+    return n;
+}
+
+TEST_F(Login, BillingStartsOnTheFirstStartupScreenAndPendingOrdersAreAskedForOnce) {
+    StartServer();
+    CaptureLogins(0);
+    LaunchAndConnect();
+    EXPECT_EQ(LogCount("billing manager initialize..."), 1);
+    EXPECT_EQ(LogCount("can't get java env!"), 1);  // no Java side here: billing stays unbound
+    ASSERT_TRUE(ClickGuest());
+    ASSERT_TRUE(PumpUntil([] { return !SceneChild("VStartupView"); }));
+    EXPECT_EQ(LogCount("Query GooglePay Orders..."), 1);
+
+    // A switch of account: the start-up screen again, then a second first login.
+    VLoginModule::Inst()->SetLoginOne(true);
+    VStartupModule::Inst()->OpenStartupView();
+    ASSERT_NE(SceneChild("VStartupView"), nullptr);
+    EXPECT_EQ(VLocalPlayer::Inst()->GetState(), PlayerState_Startup);
+    EXPECT_EQ(VLoginModule::Inst()->GetAccount(), "");
+    ASSERT_TRUE(ClickGuest());
+    ASSERT_TRUE(PumpUntil([] { return !SceneChild("VStartupView"); }));
+    EXPECT_EQ(Logins().size(), 2u);
+    EXPECT_EQ(LogCount("billing manager initialize..."), 1);
+    EXPECT_EQ(LogCount("Query GooglePay Orders..."), 1);
 }
 
 TEST_F(Login, TheVersionBoxKeepsTheAppRunning) {

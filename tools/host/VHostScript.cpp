@@ -166,7 +166,11 @@ bool VHostScriptRunner::Run(const VHostAction& a, double dt) {
             stage::test::pressBack();
             return true;
         case VHostAction::Wait:
-            if (mWaited == 0 && dt == 0) say("wait " + std::to_string(a.seconds) + " s");
+            if (mWaited == 0 && dt == 0) {
+                std::ostringstream text;
+                text << "wait " << a.seconds << " s";
+                say(text.str());
+            }
             mWaited += dt;
             return mWaited + 1e-6 >= a.seconds;
         case VHostAction::WaitFor:
