@@ -4,6 +4,7 @@
 #include "Modules/VLoginModule.h"
 #include "Modules/VPacketSender.h"
 #include "Modules/VStartupModule.h"
+#include "Platform/VJavaNatives.h"
 #include "Stage/Director.h"
 #include "Table/VEffect.h"
 #include "Table/VEmoji.h"
@@ -37,6 +38,10 @@ void InstallServices() {
     VDialogServices::SetClickSound([] { VAudio::PlayClickedEffect(); });
     VAudio::SetPlayerStateReader([] { return static_cast<int>(VLocalPlayer::Inst()->GetState()); });
     VSetPacketSender(&SendThroughSession);
+    VJavaNatives::SetFacebookLoginHandler(
+        [](const std::string& account, const std::string& name, const std::string& picture) {
+            VLoginModule::Inst()->LoginWithToken(account, name, picture);
+        });
 }
 
 }  // namespace
