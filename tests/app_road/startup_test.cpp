@@ -54,6 +54,16 @@ TEST_F(Startup, LaunchMakesTheClientWindowOnceAndRunsAt40Fps) {
     EXPECT_EQ(attrs.stencilBits, 8);
 }
 
+TEST_F(Startup, AViewTheEngineAlreadyHasIsKept) {
+    StartServer();
+    stage::Director* director = stage::Director::getInstance();
+    stage::RefPtr<stage::View> device(stage::View::create("Device"));
+    director->setOpenGLView(device.get());
+    ASSERT_TRUE(Launch());
+    EXPECT_EQ(director->getOpenGLView(), device.get());
+    EXPECT_EQ(director->getOpenGLView()->getName(), "Device");
+}
+
 TEST_F(Startup, StartShowsTheStartupScreenThenConnectsWithoutALogin) {
     StartServer();
     ASSERT_TRUE(Launch());

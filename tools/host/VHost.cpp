@@ -76,6 +76,8 @@ Actions:
   quit                     stop now
 PATH is a chain of node names from the scene, "A/B/C"; a name that is not a direct child is
 searched for below (breadth first), so a unique name alone will do: "Button_quick_start".
+Taps go through the real touch dispatch: a widget under an overlay is not reached, as on a phone,
+so wait for the waiting overlay to go first ("wait-gone VLoading").
 
 Deployment settings: --deploy-config=FILE (or VT_DEPLOY_CONFIG), VT_<Key> in the environment and
 --<Key>=VALUE here, for ServerAddress, ServerPort, LoginKey, LoginSignSalt, StorePublicKey,
