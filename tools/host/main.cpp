@@ -69,5 +69,9 @@ int main(int argc, char** argv) {
     stage::log("[host] stopped after %llu frames",
                static_cast<unsigned long long>(director->getTotalFrames()));
     if (launched != 0) return 1;
-    return runner.Failed() ? 1 : 0;
+    if (runner.Failed()) {
+        std::cerr << "host: " << runner.Error() << "\n";
+        return 1;
+    }
+    return 0;
 }
