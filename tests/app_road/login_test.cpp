@@ -20,6 +20,12 @@ std::string Md5(const std::string& text) {
     return MD5Encrypt(text.data(), static_cast<unsigned>(text.size()));
 }
 
+int LogCount(const std::string& text) {
+    int n = 0;
+    for (const std::string& line : stage::LogRecorder::texts()) n += line == text;
+    return n;
+}
+
 class Login : public RoadFixture {
 protected:
     // The server keeps each login request it gets and answers it with `answer`.
@@ -159,12 +165,6 @@ TEST_F(Login, EachRefusalCodeShowsItsBoxAndItsAnswerEndsTheApp) {
     }
 }
 
-int LogCount(const std::string& text) {
-    int n = 0;
-    for (const std::string& line : stage::LogRecorder::texts()) n += line == text;
-    return n;
-}
-
 TEST_F(Login, BillingStartsOnTheFirstStartupScreenAndPendingOrdersAreAskedForOnce) {
     StartServer();
     CaptureLogins(0);
@@ -240,6 +240,11 @@ TEST_F(Login, TheButtonsPlayTheClickSoundAndFacebookWithoutJavaDoesNothing) {
     ASSERT_TRUE(stage::test::click(SceneChild("VStartupView"),
                                    "login_ui/Panel_1/Panel_facebook_login/Button_wechat_login"));
     EXPECT_GT(stage::AudioEngine::getInstance()->calls().size(), before);
+    // The binding is tried once per process: a second press does not try again.
+    const int failures = LogCount("can't get java env!");
+    ASSERT_TRUE(stage::test::click(SceneChild("VStartupView"),
+                                   "login_ui/Panel_1/Panel_facebook_login/Button_wechat_login"));
+    EXPECT_EQ(LogCount("can't get java env!"), failures);
     PumpFor(0.2);
     EXPECT_TRUE(Logins().empty());
     EXPECT_NE(SceneChild("VStartupView"), nullptr);
