@@ -1,0 +1,3 @@
+#include "Modules/VExtraModule.h"
+
+V_SINGLETON_IMPL(VExtraModule)

@@ -1,0 +1,11 @@
+#include "Modules/VMallModule.h"
+
+#include "Packets/VPlayerPackets.h"
+#include "VGame.h"
+
+V_SINGLETON_IMPL(VMallModule)
+
+void VMallModule::RequestVipTemplateList() {
+    CSPVipTemplateList packet;
+    VGame::Inst()->GetSession()->SendPacket(&packet);
+}
