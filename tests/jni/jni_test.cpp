@@ -28,6 +28,7 @@
 #include "Stage/TestDriver.h"
 #include "VDeploySettings.h"
 #include "VHelper.h"
+#include "VTextClamp.h"
 
 using stage::jni::Arg;
 using stage::jni::JavaBridge;
@@ -668,4 +669,33 @@ TEST_F(JniTest, ContractNamesResolveAgainstTheJavaClasses) {
     EXPECT_EQ(JavaCalls(),
               "getAdapter\ninit|MIIB\n_asyncQueryItems\n_purchase|gold_1|7:12\n_consume|gold_1,gold_2\n"
               "getAdapter\nlogin\ngetUserID\ncalcNumCharacterWithinWidth|abc|100|fonts/a.ttf|24\n");
+}
+
+// The Java side counts characters (UTF-16 units); the clamp turns the count into a byte offset on a
+// character boundary, so a multi-byte name that fits is never cut inside a character.
+TEST_F(JniTest, TextClampTurnsTheJavaCharacterCountIntoWholeCharacters) {
+    struct Case {
+        const char* text;
+        const char* javaCount;  // null: Java answers the text's own length
+        size_t bytes;
+    };
+    const Case cases[] = {
+        {"Hello World!", "5", 5},
+        {"Hello", nullptr, 5},
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "2", 6},  // three 3-byte characters, two fit
+        {"a\xF0\x9F\x98\x80" "b", nullptr, 6},             // the emoji counts as two units
+        {"a\xF0\x9F\x98\x80" "b", "3", 5},
+        {"a\xF0\x9F\x98\x80" "b", "2", 1},  // the count ends inside the emoji: it is left out
+        {"abc", "0", 0},
+    };
+    stage::FontDefinition font;
+    font.fontName = "fonts/a.ttf";
+    font.fontSize = 24;
+    for (const Case& c : cases) {
+        Static(kCalls, "reset", "()V").callVoid();
+        if (c.javaCount) Answer("calcNumCharacterWithinWidth", c.javaCount);
+        EXPECT_EQ(ClampTextByWidth(c.text, 100, font), c.bytes) << c.text;
+        // The text reached Java whole, emoji included (the font path is empty: no such font file here).
+        EXPECT_EQ(JavaCalls(), std::string("calcNumCharacterWithinWidth|") + c.text + "|100||24\n");
+    }
 }

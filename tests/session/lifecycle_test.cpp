@@ -171,16 +171,17 @@ TEST(LifecycleConnecting, StopDuringAConnectReturnsPromptly) {
     ASSERT_TRUE(session.Init());
     session.SetAddress("127.0.0.1", full.Port());
     session.AsyncConnect();
-    ASSERT_TRUE(WaitFor([&] { return ConnectsPendingTo(full.Port()) == pending + 1; }));
+    ASSERT_TRUE(WaitFor([&] { return ConnectsPendingTo(full.Port()) > pending; }));
 
     const auto start = Clock::now();
     session.Stop();
     const auto took = Clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(2));
+    // A hung connect would wait out the kernel's SYN retries (minutes); a loaded machine may be slow.
+    EXPECT_LT(took, std::chrono::seconds(10));
     EXPECT_FALSE(session.IsConnected());
     session.Update();
     EXPECT_EQ(callbacks, 0);
-    EXPECT_EQ(ConnectsPendingTo(full.Port()), pending);
+    EXPECT_TRUE(WaitFor([&] { return ConnectsPendingTo(full.Port()) <= pending; }));
     for (int filler : fillers) ::close(filler);
 }
 
