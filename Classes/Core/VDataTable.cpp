@@ -107,24 +107,24 @@ std::string FillPattern(const std::string& pattern, int value) {
             i = end;
             continue;
         }
-        std::string spec = "%";
+        std::string format = "%";
         for (char f : flags)
-            if (!(f == '#' && (conv == 'd' || conv == 'i'))) spec += f;
-        if (width >= 0) spec += std::to_string(width);
-        if (hasPrecision) spec += "." + std::to_string(precision);
-        spec += conv;
+            if (!(f == '#' && (conv == 'd' || conv == 'i'))) format += f;
+        if (width >= 0) format += std::to_string(width);
+        if (hasPrecision) format += "." + std::to_string(precision);
+        format += conv;
         char buf[3 * kMaxField + 16];
         int len;
         if (conv == 'd' || conv == 'i') {
             int v = value;
             if (narrow == 1) v = static_cast<short>(value);
             if (narrow == 2) v = static_cast<signed char>(value);
-            len = std::snprintf(buf, sizeof buf, spec.c_str(), v);
+            len = std::snprintf(buf, sizeof buf, format.c_str(), v);
         } else {
             unsigned v = static_cast<unsigned>(value);
             if (narrow == 1) v = static_cast<unsigned short>(value);
             if (narrow == 2) v = static_cast<unsigned char>(value);
-            len = std::snprintf(buf, sizeof buf, spec.c_str(), v);
+            len = std::snprintf(buf, sizeof buf, format.c_str(), v);
         }
         if (len > 0) out.append(buf, std::min<size_t>(static_cast<size_t>(len), sizeof buf - 1));
         filled = true;
