@@ -33,31 +33,31 @@ stage::Animation* VEffect::BuildAnimation(const VEffectData& data) {
     return stage::Animation::createWithSpriteFrames(frames, data.delayPerUnit);
 }
 
+stage::Sprite* VEffect::NewEffectSprite(const std::string& key, stage::Animation*& animation) const {
+    auto it = mEffects.find(key);
+    if (it == mEffects.end()) return nullptr;
+    stage::Sprite* sprite = stage::Sprite::create();
+    if (sprite) animation = BuildAnimation(it->second);
+    return sprite;
+}
+
+// Plays once, then removes itself. Without a parent nothing is shown.
 bool VEffect::ShowEffect(const std::string& key, stage::Node* parent, const stage::Vec2& position,
                          float scale) const {
-    auto it = mEffects.find(key);
-    if (it == mEffects.end()) return false;
-    stage::Sprite* sprite = stage::Sprite::create();
+    stage::Animation* animation = nullptr;
+    stage::Sprite* sprite = NewEffectSprite(key, animation);
     if (!sprite) return false;
-    stage::Animation* animation = BuildAnimation(it->second);
     sprite->runAction(
         stage::Sequence::create(stage::Animate::create(animation), stage::RemoveSelf::create()));
-    if (parent) {
-        parent->addChild(sprite);
-        sprite->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
-        sprite->setPosition(position);
-        sprite->setScale(scale);
-    }
+    if (parent) PlaceCentred(sprite, parent, position, scale);
     return true;
 }
 
 stage::Sprite* VEffect::CreateLoopEffect(const std::string& key, stage::Node* parent,
                                          const stage::Vec2& position, float scale) const {
-    auto it = mEffects.find(key);
-    if (it == mEffects.end()) return nullptr;
-    stage::Sprite* sprite = stage::Sprite::create();
+    stage::Animation* animation = nullptr;
+    stage::Sprite* sprite = NewEffectSprite(key, animation);
     if (!sprite) return nullptr;
-    stage::Animation* animation = BuildAnimation(it->second);
     sprite->runAction(stage::RepeatForever::create(stage::Animate::create(animation)));
     if (parent) parent->addChild(sprite);
     sprite->setPosition(position);
@@ -65,19 +65,21 @@ stage::Sprite* VEffect::CreateLoopEffect(const std::string& key, stage::Node* pa
     return sprite;
 }
 
+// Plays once and stays on its last frame.
 stage::Sprite* VEffect::CreateEffectShowEnd(const std::string& key, stage::Node* parent,
                                             const stage::Vec2& position, float scale) const {
-    auto it = mEffects.find(key);
-    if (it == mEffects.end()) return nullptr;
-    stage::Sprite* sprite = stage::Sprite::create();
+    stage::Animation* animation = nullptr;
+    stage::Sprite* sprite = NewEffectSprite(key, animation);
     if (!sprite) return nullptr;
-    stage::Animation* animation = BuildAnimation(it->second);
     sprite->runAction(stage::Animate::create(animation));
-    if (parent) {
-        parent->addChild(sprite);
-        sprite->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
-        sprite->setPosition(position);
-        sprite->setScale(scale);
-    }
+    if (parent) PlaceCentred(sprite, parent, position, scale);
     return sprite;
+}
+
+void VEffect::PlaceCentred(stage::Sprite* sprite, stage::Node* parent, const stage::Vec2& position,
+                           float scale) {
+    parent->addChild(sprite);
+    sprite->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
+    sprite->setPosition(position);
+    sprite->setScale(scale);
 }

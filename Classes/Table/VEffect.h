@@ -50,6 +50,10 @@ private:
     VEffect() = default;
     // The effect's frames from its atlas; missing frames are logged and skipped.
     static stage::Animation* BuildAnimation(const VEffectData& data);
+    // A new sprite and the animation of the key's effect; null for an unknown key.
+    stage::Sprite* NewEffectSprite(const std::string& key, stage::Animation*& animation) const;
+    static void PlaceCentred(stage::Sprite* sprite, stage::Node* parent, const stage::Vec2& position,
+                             float scale);
 
     std::map<std::string, VEffectData> mEffects;
 };
