@@ -139,6 +139,21 @@ void Scheduler::purgeDead() {
                   mTimers.end());
 }
 
+bool Scheduler::fireTimer(Timer& t, float arg) {
+    const unsigned firedBefore = t.fired++;
+    t.running = true;
+    t.callback(arg);
+    t.running = false;
+    if (t.dead) return false;
+    if (t.fired == 0) return false;  // rescheduled from inside its own callback: timing restarts
+    if (t.repeat != REPEAT_FOREVER && firedBefore >= t.repeat) {
+        t.dead = true;
+        mNeedsPurge = true;
+        return false;
+    }
+    return true;
+}
+
 void Scheduler::update(float dt) {
     ++mUpdateDepth;
     // Per-frame updates. Entries appended during the pass sit past `count`.
@@ -157,30 +172,14 @@ void Scheduler::update(float dt) {
         if (t->interval <= 0) {
             // Every frame once the delay has passed.
             if (t->elapsed + kTimeEpsilon < t->delay) continue;
-            t->running = true;
-            t->callback(t->fired == 0 && t->delay > 0 ? static_cast<float>(t->elapsed) : dt);
-            t->running = false;
-            if (t->dead) continue;
-            if (t->repeat != REPEAT_FOREVER && t->fired++ >= t->repeat) t->dead = true, mNeedsPurge = true;
+            fireTimer(*t, t->fired == 0 && t->delay > 0 ? static_cast<float>(t->elapsed) : dt);
             continue;
         }
         const double first = t->delay > 0 ? t->delay : t->interval;
-        for (;;) {
-            if (t->dead || t->paused) break;
+        while (!t->paused) {
             double due = first + t->interval * t->fired;
             if (t->elapsed + kTimeEpsilon < due) break;
-            float arg = static_cast<float>(t->fired == 0 ? first : t->interval);
-            unsigned firedBefore = t->fired;
-            ++t->fired;
-            t->running = true;
-            t->callback(arg);
-            t->running = false;
-            if (t->dead) break;
-            if (t->fired == 0) break;  // rescheduled from inside its own callback: timing restarts
-            if (t->repeat != REPEAT_FOREVER && firedBefore >= t->repeat) {
-                t->dead = true;
-                mNeedsPurge = true;
-            }
+            if (!fireTimer(*t, static_cast<float>(t->fired == 0 ? first : t->interval))) break;
         }
     }
     --mUpdateDepth;

@@ -87,6 +87,8 @@ private:
     };
     void purgeDead();
     Timer* findTimer(const std::string& key, const void* target) const;
+    // Makes one call of the timer; false when it is done for now (stopped, restarted or used up).
+    bool fireTimer(Timer& timer, float arg);
 
     // Heap entries: a callback may schedule more while it runs, and must not move its own closure.
     std::vector<std::unique_ptr<UpdateEntry>> mUpdates;  // sorted by (priority, serial)

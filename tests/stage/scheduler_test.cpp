@@ -206,4 +206,16 @@ TEST_F(SchedulerTest, NodeRemovingItselfFromItsOwnCallbacksLivesUntilTheyReturn)
     EXPECT_EQ(second, 0);
     director->step(0.5f);
     EXPECT_EQ(second, 1);
+
+    // The same for a once-only timer, which runs on the per-frame path: a retry that schedules
+    // itself again gets its own full count and timing.
+    std::vector<float> retries;
+    std::function<void(float)> retry = [&, m](float dt) {
+        retries.push_back(dt);
+        if (retries.size() < 3) m->scheduleOnce(retry, 0.05f, "retry");
+    };
+    m->scheduleOnce(retry, 0.05f, "retry");
+    for (int i = 0; i < 8; ++i) director->step(0.025f);
+    ASSERT_EQ(retries.size(), 3u);
+    for (float dt : retries) EXPECT_NEAR(dt, 0.05f, 1e-6f);
 }
