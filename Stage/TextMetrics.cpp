@@ -35,6 +35,12 @@ Glyph decodeAt(const std::string& text, size_t pos) {
     return {cp, len, cp >= 0x10000 ? size_t(2) : size_t(1), true};
 }
 
+size_t countCharacters(const std::string& text) {
+    size_t n = 0;
+    for (size_t pos = 0; pos < text.size(); ++n) pos += decodeAt(text, pos).bytes;
+    return n;
+}
+
 float advance(char32_t cp, float fontSize) {
     if (cp < 0x20) return 0;
     if (cp < 0x7F) return 0.5f * fontSize;

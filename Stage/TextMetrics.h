@@ -41,6 +41,8 @@ struct Glyph {
 };
 // Decodes the code point at `pos` (pos < text.size()).
 Glyph decodeAt(const std::string& text, size_t pos);
+// The number of code points, each invalid byte counting as one.
+size_t countCharacters(const std::string& text);
 
 float advance(char32_t codePoint, float fontSize);
 float lineHeight(float fontSize);

@@ -9,12 +9,6 @@ WidthLimiter& installedLimiter() {
     static WidthLimiter limiter;
     return limiter;
 }
-
-size_t countCharacters(const std::string& text) {
-    size_t n = 0;
-    for (size_t pos = 0; pos < text.size(); ++n) pos += TextMetrics::decodeAt(text, pos).bytes;
-    return n;
-}
 }  // namespace
 
 void setWidthLimiter(WidthLimiter limiter) {
@@ -59,7 +53,7 @@ void Text::setString(const std::string& text) {
 }
 
 size_t Text::getStringLength() const {
-    return countCharacters(mText);
+    return TextMetrics::countCharacters(mText);
 }
 
 void Text::setFontSize(float size) {
@@ -134,7 +128,7 @@ void TextBMFont::setString(const std::string& text) {
 }
 
 size_t TextBMFont::getStringLength() const {
-    return countCharacters(mText);
+    return TextMetrics::countCharacters(mText);
 }
 
 void TextBMFont::setGlyphSize(float size) {

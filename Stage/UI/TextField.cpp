@@ -6,12 +6,6 @@ namespace stage::ui {
 
 namespace {
 TextField* gAttached = nullptr;  // the field the input method types into
-
-size_t countCharacters(const std::string& text) {
-    size_t n = 0;
-    for (size_t pos = 0; pos < text.size(); ++n) pos += TextMetrics::decodeAt(text, pos).bytes;
-    return n;
-}
 }  // namespace
 
 TextField* TextField::create(const std::string& placeholder, const std::string& fontName, float fontSize) {
@@ -44,7 +38,7 @@ void TextField::setString(const std::string& text) {
 }
 
 size_t TextField::getStringLength() const {
-    return countCharacters(mText);
+    return TextMetrics::countCharacters(mText);
 }
 
 void TextField::setPlaceHolder(const std::string& text) {
@@ -100,7 +94,7 @@ bool TextField::insertText(const std::string& input) {
     const size_t newline = input.find('\n');
     std::string text = input.substr(0, newline);
     if (mMaxLengthEnabled && mMaxLength > 0) {
-        size_t have = countCharacters(mText);
+        size_t have = TextMetrics::countCharacters(mText);
         size_t room = have >= size_t(mMaxLength) ? 0 : size_t(mMaxLength) - have;
         size_t pos = 0;
         for (size_t n = 0; pos < text.size() && n < room; ++n) pos += TextMetrics::decodeAt(text, pos).bytes;
