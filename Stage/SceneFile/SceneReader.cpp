@@ -58,6 +58,11 @@ public:
         out = static_cast<float>(d);
         return true;
     }
+    // Two numbers that are set together (x and y, width and height); a missing one keeps its value.
+    bool pair(const char* first, const char* second, float& a, float& b, float lo = -1e7f, float hi = 1e7f) {
+        const bool hasFirst = number(first, a, lo, hi);
+        return number(second, b, lo, hi) || hasFirst;
+    }
     bool integer(const char* name, int& out, long lo = -2147483647L, long hi = 2147483647L) {
         const char* v = raw(name);
         if (!v) return false;
@@ -122,6 +127,12 @@ private:
     std::set<std::string> mPending;
 };
 
+bool onlyBlanks(const char* s) {
+    for (; s && *s; ++s)
+        if (*s != ' ' && *s != '\t' && *s != '\n' && *s != '\r') return false;
+    return true;
+}
+
 Color3B rgb(const Color4B& c) {
     return Color3B(c.r, c.g, c.b);
 }
@@ -167,19 +178,12 @@ public:
     }
 
 private:
-    static bool onlyBlanks(const char* s) {
-        for (; s && *s; ++s)
-            if (*s != ' ' && *s != '\t' && *s != '\n' && *s != '\r') return false;
-        return true;
-    }
-
     RefPtr<Node> create(const std::string& type, Attributes& a) {
         using namespace ui;
         std::string s;
         bool b = false;
         float f = 0;
         int n = 0;
-        Color4B c;
         if (type == "Node") return RefPtr<Node>(Node::create());
         if (type == "Widget") return RefPtr<Node>(Widget::create());
         if (type == "Sprite") {
@@ -266,13 +270,7 @@ private:
         }
         if (type == "Text") {
             RefPtr<Text> t(Text::create());
-            if (a.text("font", s)) t->setFontName(s);
-            if (a.number("fontSize", f, 0, 1000)) t->setFontSize(f);
-            if (a.color("textColor", c, true)) t->setTextColor(c);
-            TextHAlignment h;
-            if (a.choice("hAlign", kHAlign, h)) t->setTextHorizontalAlignment(h);
-            TextVAlignment v;
-            if (a.choice("vAlign", kVAlign, v)) t->setTextVerticalAlignment(v);
+            applyTextStyle(*t, a);
             if (a.text("text", s)) t->setString(s);
             return RefPtr<Node>(t.get());
         }
@@ -292,13 +290,7 @@ private:
         }
         if (type == "TextField") {
             RefPtr<TextField> t(TextField::create());
-            if (a.text("font", s)) t->setFontName(s);
-            if (a.number("fontSize", f, 0, 1000)) t->setFontSize(f);
-            if (a.color("textColor", c, true)) t->setTextColor(c);
-            TextHAlignment h;
-            if (a.choice("hAlign", kHAlign, h)) t->setTextHorizontalAlignment(h);
-            TextVAlignment v;
-            if (a.choice("vAlign", kVAlign, v)) t->setTextVerticalAlignment(v);
+            applyTextStyle(*t, a);
             if (a.text("placeholder", s)) t->setPlaceHolder(s);
             if (a.integer("maxLength", n, 0, 100000)) t->setMaxLengthEnabled(n > 0), t->setMaxLength(n);
             if (a.boolean("password", b)) t->setPasswordEnabled(b);
@@ -348,6 +340,21 @@ private:
         a.fail("unknown element <" + type + ">");
     }
 
+    // The font attributes of labels and text fields.
+    template <class T>
+    void applyTextStyle(T& t, Attributes& a) {
+        std::string s;
+        if (a.text("font", s)) t.setFontName(s);
+        float f = 0;
+        if (a.number("fontSize", f, 0, 1000)) t.setFontSize(f);
+        Color4B c;
+        if (a.color("textColor", c, true)) t.setTextColor(c);
+        TextHAlignment h;
+        if (a.choice("hAlign", kHAlign, h)) t.setTextHorizontalAlignment(h);
+        TextVAlignment v;
+        if (a.choice("vAlign", kVAlign, v)) t.setTextVerticalAlignment(v);
+    }
+
     void applyLayout(ui::Layout& l, Attributes& a) {
         using ui::Layout;
         Layout::BackGroundColorType t;
@@ -390,16 +397,14 @@ private:
 
     void applyNode(Node& node, Attributes& a) {
         std::string s;
-        float f = 0, g = 0;
+        float f = 0;
         int n = 0;
         bool b = false;
         if (a.text("name", s)) node.setName(s);
         if (a.integer("tag", n)) node.setTag(n);
         if (a.integer("z", n, -100000, 100000)) node.setLocalZOrder(n);
         Vec2 anchor = node.getAnchorPoint();
-        bool anchorSet = a.number("anchorX", anchor.x, -100, 100);
-        anchorSet = a.number("anchorY", anchor.y, -100, 100) || anchorSet;
-        if (anchorSet) node.setAnchorPoint(anchor);
+        if (a.pair("anchorX", "anchorY", anchor.x, anchor.y, -100, 100)) node.setAnchorPoint(anchor);
         if (a.number("scale", f, -1000, 1000)) node.setScale(f);
         if (a.number("scaleX", f, -1000, 1000)) node.setScaleX(f);
         if (a.number("scaleY", f, -1000, 1000)) node.setScaleY(f);
@@ -409,16 +414,12 @@ private:
         Color4B c;
         if (a.color("color", c, false)) node.setColor(rgb(c));
         if (a.boolean("cascadeOpacity", b)) node.setCascadeOpacityEnabled(b);
-        f = node.getPositionX(), g = node.getPositionY();
-        bool moved = a.number("x", f);
-        moved = a.number("y", g) || moved;
-        if (moved) node.setPosition(Vec2(f, g));
+        Vec2 position = node.getPosition();
+        if (a.pair("x", "y", position.x, position.y)) node.setPosition(position);
         // Widgets apply their size with their own rule (applyWidget).
         if (!dynamic_cast<ui::Widget*>(&node)) {
             Size size = node.getContentSize();
-            bool sized = a.number("width", size.width, 0, 1e6f);
-            sized = a.number("height", size.height, 0, 1e6f) || sized;
-            if (sized) node.setContentSize(size);
+            if (a.pair("width", "height", size.width, size.height, 0, 1e6f)) node.setContentSize(size);
         }
     }
 
@@ -428,8 +429,7 @@ private:
         if (a.boolean("enabled", b)) w.setEnabled(b);
         if (a.boolean("swallow", b)) w.setSwallowTouches(b);
         Size size = w.getContentSize();
-        bool sized = a.number("width", size.width, 0, 1e6f);
-        sized = a.number("height", size.height, 0, 1e6f) || sized;
+        const bool sized = a.pair("width", "height", size.width, size.height, 0, 1e6f);
         bool custom = false;
         bool customGiven = a.boolean("customSize", custom);
         const bool isLabel = type == "Text" || type == "BitmapLabel";
@@ -446,9 +446,8 @@ private:
         }
         if (auto* v = dynamic_cast<ui::ScrollView*>(&w)) {
             Size inner = v->getInnerContainerSize();
-            bool innerSet = a.number("innerWidth", inner.width, 0, 1e6f);
-            innerSet = a.number("innerHeight", inner.height, 0, 1e6f) || innerSet;
-            if (innerSet) v->setInnerContainerSize(inner);
+            if (a.pair("innerWidth", "innerHeight", inner.width, inner.height, 0, 1e6f))
+                v->setInnerContainerSize(inner);
         }
     }
 
@@ -495,11 +494,8 @@ Node* SceneReader::createNodeFromString(const std::string& xml, const std::strin
             return fail(origin, top->NextSiblingElement()->GetLineNum(),
                         "<scene> holds more than one root node");
         for (const tinyxml2::XMLNode* c = scene->FirstChild(); c; c = c->NextSibling())
-            if (const tinyxml2::XMLText* t = c->ToText()) {
-                for (const char* p = t->Value(); p && *p; ++p)
-                    if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r')
-                        return fail(origin, c->GetLineNum(), "text inside <scene>");
-            }
+            if (const tinyxml2::XMLText* t = c->ToText(); t && !onlyBlanks(t->Value()))
+                return fail(origin, c->GetLineNum(), "text inside <scene>");
         Builder builder(origin);
         // Every node is autoreleased; the pool's reference keeps the root until the caller adopts it.
         RefPtr<Node> root = builder.build(top, 1);
