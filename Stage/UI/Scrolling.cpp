@@ -176,10 +176,7 @@ void ListView::insertCustomItem(Widget* item, long index) {
 }
 
 void ListView::removeItem(long index) {
-    if (Widget* item = getItem(index)) {
-        removeChild(item, true);
-        doLayout();
-    }
+    if (Widget* item = getItem(index)) removeChild(item, true);  // the detach lays the rest out
 }
 
 void ListView::removeLastItem() {
