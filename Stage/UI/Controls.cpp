@@ -177,7 +177,6 @@ void CheckBox::setSelected(bool selected) {
 }
 
 void CheckBox::releaseUpEvent() {
-    RefPtr<CheckBox> keep(this);
     const bool before = mSelected;
     const int setCalls = mSetCalls;
     callClickListener();

@@ -124,7 +124,6 @@ bool TextField::deleteBackward() {
 }
 
 void TextField::releaseUpEvent() {
-    RefPtr<TextField> keep(this);
     callClickListener();
     if (isRunning() && isEnabled()) attachWithIME();
 }

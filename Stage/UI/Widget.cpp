@@ -159,7 +159,6 @@ void Widget::releaseUpEvent() {
 }
 
 void Widget::callClickListener() {
-    RefPtr<Widget> keep(this);
     ccWidgetClickCallback cb = mClickCallback;
     if (cb) cb(this);
 }

@@ -95,7 +95,8 @@ protected:
     virtual void onTouchMove(const Vec2& worldPoint) { (void)worldPoint; }
     virtual void onTouchUp(const Vec2& worldPoint, bool inside) { (void)worldPoint, (void)inside; }
     virtual void onTouchCancel() {}
-    // The click: the user's click listener by default.
+    // The click: the user's click listener by default. Runs inside onTouchEnded, which holds the
+    // widget, so the widget outlives a listener that removes it.
     virtual void releaseUpEvent();
     void callClickListener();
 

@@ -136,6 +136,34 @@ TEST_F(Widgets, AButtonMayRemoveItsOwnScreenFromItsClick) {
     EXPECT_EQ(clicks, 0);
 }
 
+TEST_F(Widgets, ACheckBoxOrATextFieldMayRemoveItsOwnScreenFromItsClick) {
+    // The phases are called at the widget's own entry points: only the widget's hold keeps it.
+    for (bool isField : {false, true}) {
+        bool destroyed = false;
+        auto* screen = Screen::create();
+        screen->destroyed = &destroyed;
+        scene->addChild(screen);
+        ui::Widget* w = isField ? static_cast<ui::Widget*>(ui::TextField::create("name", "", 20))
+                                : static_cast<ui::Widget*>(ui::CheckBox::create());
+        w->ignoreContentAdaptWithSize(false);
+        w->setContentSize(Size(100, 40));
+        w->setPosition(Vec2(200, 200));
+        screen->addChild(w);
+        test::stepFrames(1);  // the pool lets go: the scene graph alone owns the screen
+        int clicks = 0;
+        w->addClickEventListener([&, screen](Ref*) {
+            ++clicks;
+            screen->removeFromParent();
+        });
+        Touch touch(0, test::worldCentre(w));
+        ASSERT_TRUE(w->onTouchBegan(&touch, nullptr)) << isField;
+        w->onTouchEnded(&touch, nullptr);
+        EXPECT_EQ(clicks, 1) << isField;
+        EXPECT_TRUE(destroyed) << isField;
+        EXPECT_EQ(ui::TextField::getAttachedField(), nullptr) << isField;  // a removed field stays detached
+    }
+}
+
 TEST_F(Widgets, CheckBoxClickSeesTheStateBeforeTheTap) {
     Node* root = dialog();
     auto* box = find<ui::CheckBox>(center(root), "CheckBox_auto");
