@@ -42,16 +42,9 @@ void FiniteTimeAction::seek(double time) {
 
 double ActionInterval::advance(double dt) {
     if (mDone) return dt;
-    mElapsed += dt;
-    if (mElapsed + kTimeEpsilon >= mDuration) {
-        double left = std::max(0.0, mElapsed - mDuration);
-        mElapsed = mDuration;
-        mDone = true;
-        update(1.0f);
-        return left;
-    }
-    update(static_cast<float>(mElapsed / mDuration));
-    return 0;
+    const double time = mElapsed + dt;
+    ActionInterval::seek(time);
+    return mDone ? std::max(0.0, time - mDuration) : 0;
 }
 
 void ActionInterval::seek(double time) {
