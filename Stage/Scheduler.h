@@ -5,7 +5,8 @@
 // Firing rule of a keyed callback: its clock accumulates the frame's dt; it fires when the accumulated
 // time reaches its due time (the delay for the first call, then every interval). One long step fires
 // it as many times as due times were passed, up to its remaining count; each call receives the
-// interval (the delay for the first call). Interval 0 means once per frame with the frame's dt.
+// interval (the delay for the first call). Interval 0 means once per frame with the frame's dt (a
+// first call after a delay receives the time passed since scheduling).
 // Times are compared with a tolerance of one microsecond so that 40 steps of 0.025 reach 1.0.
 #include <cstdint>
 #include <functional>
