@@ -388,13 +388,7 @@ void VClientSession::OnReceivePacket(const unsigned char* bytes) {
         mHeartBeatDeadline = 0;
         return;
     }
-    VPacketFactory::VPacketItem* item = mPacketFactory.GetPacketItem(opcode);
-    if (!item || !item->creator) return;
-    std::unique_ptr<VPacket, void (*)(VPacket*)> packet(item->creator(), [](VPacket* p) { p->Release(); });
-    if (!packet) return;
-    VByteStream stream(bytes, ReadU16(bytes));
-    if (!packet->FromStream(stream)) return;
-    item->handlers(static_cast<const VPacket*>(packet.get()));
+    mPacketFactory.Dispatch(opcode, bytes, ReadU16(bytes));
 }
 
 void VClientSession::CheckAndSendHeartBeat() {
