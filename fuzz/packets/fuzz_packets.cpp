@@ -55,11 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const VPacketInfo* info = VFindPacketInfo(opcode);
     if (info == nullptr) return 0;
 
-    if (VPacketFactory::VPacketItem* item = Factory().GetPacketItem(opcode)) {
-        VPacket* packet = item->creator();
-        VByteStream view(data, static_cast<unsigned int>(size));
-        if (packet->FromStream(view)) item->handlers(static_cast<const VPacket*>(packet));
-        packet->Release();
+    if (Factory().GetPacketItem(opcode) != nullptr) {
+        Factory().Dispatch(opcode, data, static_cast<unsigned int>(size));
         return 0;
     }
     VPacket* packet = info->make();

@@ -1,7 +1,6 @@
 #pragma once
-// Helpers shared by the packet tests: byte strings written as the hex the protocol notes use, encoding
-// and decoding of one packet, and a dispatch through a packet factory that behaves as the session does
-// (create, decode, hand to the handlers only when decoding succeeded, release).
+// Helpers shared by the packet tests: byte strings written as the hex the protocol notes use, and
+// encoding and decoding of one packet.
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -59,16 +58,4 @@ bool DecodeInto(const Bytes& bytes, X& packet, size_t length = size_t(-1)) {
     if (length > bytes.size()) length = bytes.size();
     VByteStream view(bytes.data(), static_cast<unsigned int>(length));
     return packet.FromStream(view);
-}
-
-// What the session does with one received message of a known opcode.
-inline bool Dispatch(VPacketFactory& factory, uint16_t opcode, const unsigned char* data, size_t length) {
-    VPacketFactory::VPacketItem* item = factory.GetPacketItem(opcode);
-    if (item == nullptr) return false;
-    VPacket* packet = item->creator();
-    VByteStream view(data, static_cast<unsigned int>(length));
-    const bool ok = packet->FromStream(view);
-    if (ok) item->handlers(static_cast<const VPacket*>(packet));
-    packet->Release();
-    return ok;
 }

@@ -180,7 +180,7 @@ TEST(Factory, HandlersOfOneOpcodeRunInRegistrationOrderWithTheSamePacket) {
     SCPNotify notify;
     notify.Text = "maintenance at 3";
     const Bytes bytes = Encode(notify);
-    ASSERT_TRUE(Dispatch(factory, SCPNotify::mOpcode, bytes.data(), bytes.size()));
+    ASSERT_TRUE(factory.Dispatch(SCPNotify::mOpcode, bytes.data(), bytes.size()));
 
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].first, 1);
@@ -199,7 +199,7 @@ TEST(Factory, UnregisteredOpcodesAreIgnored) {
                             SCPMatchWait::mOpcode, CSPLogin::mOpcode}) {
         const Bytes head = {4, 0, static_cast<unsigned char>(opcode & 0xFF),
                             static_cast<unsigned char>(opcode >> 8)};
-        EXPECT_FALSE(Dispatch(factory, opcode, head.data(), head.size()));
+        EXPECT_FALSE(factory.Dispatch(opcode, head.data(), head.size()));
     }
 }
 

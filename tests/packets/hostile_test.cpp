@@ -65,7 +65,7 @@ TEST(HostileInput, ImpossibleCountsFailWithoutLargeAllocations) {
         }
         EXPECT_FALSE(ok);
         packet->Release();
-        EXPECT_FALSE(Dispatch(factory, c.opcode, c.bytes.data(), c.bytes.size()));
+        EXPECT_FALSE(factory.Dispatch(c.opcode, c.bytes.data(), c.bytes.size()));
     }
     EXPECT_EQ(calls, 0);
 }

@@ -29,7 +29,7 @@ TEST(Truncation, EveryPrefixFailsAndReachesNoHandler) {
             X direct;
             EXPECT_FALSE(DecodeInto(bytes, direct, length)) << "prefix of " << length << " bytes";
             if constexpr (VHasCreatePacketV<X>) {
-                EXPECT_FALSE(Dispatch(factory, X::mOpcode, bytes.data(), length));
+                EXPECT_FALSE(factory.Dispatch(X::mOpcode, bytes.data(), length));
                 EXPECT_EQ(calls, 0) << "prefix of " << length << " bytes";
             }
         }
@@ -45,7 +45,7 @@ TEST(Truncation, EveryPrefixFailsAndReachesNoHandler) {
                         EXPECT_EQ(VFieldDiff(sent, *got), std::vector<std::string>{});
                     },
                     &checker);
-            EXPECT_TRUE(Dispatch(factory, X::mOpcode, bytes.data(), bytes.size()));
+            EXPECT_TRUE(factory.Dispatch(X::mOpcode, bytes.data(), bytes.size()));
             EXPECT_EQ(calls, 1);
             EXPECT_NE(last, nullptr);
             factory.GetPacketItem(X::mOpcode)->handlers.Remove(&checker);

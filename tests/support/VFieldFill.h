@@ -42,26 +42,6 @@ struct IsVector<std::vector<U, A>> : std::true_type {};
 template <class>
 inline constexpr bool kAlwaysFalse = false;
 
-inline std::vector<std::string> SplitNames(const char* names) {
-    std::vector<std::string> out;
-    std::string current;
-    auto flush = [&] {
-        const auto first = current.find_first_not_of(" \t\n");
-        const auto last = current.find_last_not_of(" \t\n");
-        if (first != std::string::npos) out.push_back(current.substr(first, last - first + 1));
-        current.clear();
-    };
-    for (const char* p = names; *p; ++p) {
-        if (*p == ',') {
-            flush();
-        } else {
-            current += *p;
-        }
-    }
-    flush();
-    return out;
-}
-
 inline std::string Join(const std::string& path, const std::string& name) {
     return path.empty() ? name : path + "." + name;
 }
@@ -153,7 +133,7 @@ void Walk(const T& a, const T& b, const std::string& path, Leaf& leaf) {
         }
         for (size_t i = 0; i < a.size(); ++i) Walk(a[i], b[i], path + "[" + std::to_string(i) + "]", leaf);
     } else if constexpr (VHasFieldsV<T> && !std::is_same_v<T, VCard> && !HasHook<T>::value) {
-        const std::vector<std::string> names = SplitNames(T::FieldNames());
+        const std::vector<std::string> names = VSplitFieldNames(T::FieldNames());
         const auto fa = a.Fields();
         const auto fb = b.Fields();
         constexpr size_t kCount = std::tuple_size_v<std::decay_t<decltype(fa)>>;

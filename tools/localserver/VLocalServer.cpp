@@ -273,8 +273,8 @@ void VLocalServer::Frame(Client& c) {
     size_t used = 0;
     while (!c.closed && !c.closeWhenFlushed && c.in.size() - used >= 2) {
         const unsigned char* p = c.in.data() + used;
-        const unsigned int length = p[0] | (p[1] << 8);
-        if (length < kHeadLength || length > kMaxPacketLength) {
+        const unsigned int length = VPeekU16(p);
+        if (!VIsPacketLength(length)) {
             Log("client #" + std::to_string(c.id) + " bad packet length " + std::to_string(length));
             Close(c, "framing error");
             return;
@@ -287,13 +287,12 @@ void VLocalServer::Frame(Client& c) {
 }
 
 void VLocalServer::Dispatch(Client& c, const unsigned char* packet, unsigned int length) {
-    const uint16_t opcode = static_cast<uint16_t>(packet[2] | (packet[3] << 8));
+    const uint16_t opcode = VPeekU16(packet + 2);
     const std::string who = "#" + std::to_string(c.id);
-    if (opcode == 0) {
+    if (opcode == kVHeartBeatOpcode) {
         Log("recv " + who + " heartbeat");
         if (!mEchoHeartbeat) return;
-        const unsigned char head[kHeadLength] = {kHeadLength, 0, 0, 0};
-        c.out.append(reinterpret_cast<const char*>(head), sizeof(head));
+        c.out.append(reinterpret_cast<const char*>(kVHeartBeat), sizeof(kVHeartBeat));
         Log("send " + who + " heartbeat");
         return;
     }

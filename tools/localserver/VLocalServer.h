@@ -36,8 +36,6 @@ class CSPLogin;
 
 class VLocalServer {
 public:
-    static constexpr unsigned int kMaxPacketLength = 40960;
-    static constexpr unsigned int kHeadLength = 4;
     static constexpr uint16_t kDefaultPort = 7788;
 
     struct Client {

@@ -13,21 +13,6 @@
 
 namespace vpackettext {
 
-inline std::vector<std::string> SplitNames(const char* names) {
-    std::vector<std::string> out;
-    std::string current;
-    for (const char* p = names; *p != '\0'; ++p) {
-        if (*p == ',') {
-            out.push_back(current);
-            current.clear();
-        } else if (*p != ' ' && *p != '\n' && *p != '\t') {
-            current += *p;
-        }
-    }
-    if (!current.empty()) out.push_back(current);
-    return out;
-}
-
 inline bool IsHidden(const std::string& name) {
     return name == "Sign" || name == "Token" || name == "Imei";
 }
@@ -37,7 +22,7 @@ void Put(std::ostringstream& os, const T& value);
 
 template <class R, size_t... I>
 void PutFields(std::ostringstream& os, const R& record, std::index_sequence<I...>) {
-    const std::vector<std::string> names = SplitNames(R::FieldNames());
+    const std::vector<std::string> names = VSplitFieldNames(R::FieldNames());
     const auto fields = record.Fields();
     bool first = true;
     auto one = [&](size_t i, const auto& field) {

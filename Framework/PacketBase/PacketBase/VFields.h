@@ -9,9 +9,11 @@
 //     };
 //
 // Fields() returns a tuple of references; FieldNames() the declaration as written (for diagnostics).
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "PacketBase/VByteStream.h"
 
@@ -21,6 +23,27 @@
     auto Fields() const { return std::tie(__VA_ARGS__); }             \
     static constexpr const char* FieldNames() { return #__VA_ARGS__; }
 // clang-format on
+
+// The names of a FieldNames() list, in order, without the spaces around them; none for an empty list.
+inline std::vector<std::string> VSplitFieldNames(const char* names) {
+    std::vector<std::string> out;
+    std::string current;
+    auto flush = [&] {
+        const size_t first = current.find_first_not_of(" \t\n");
+        const size_t last = current.find_last_not_of(" \t\n");
+        if (first != std::string::npos) out.push_back(current.substr(first, last - first + 1));
+        current.clear();
+    };
+    for (const char* p = names; *p != '\0'; ++p) {
+        if (*p == ',') {
+            flush();
+        } else {
+            current += *p;
+        }
+    }
+    flush();
+    return out;
+}
 
 template <class T, class = void>
 struct VHasFields : std::false_type {};

@@ -13,6 +13,22 @@ struct VPacketHead {
     V_FIELDS(length, opcode)
 };
 
+// Framing, the same at both ends of a connection: a length field below a head's or above this is not
+// a packet, and the receiver drops the connection.
+inline constexpr unsigned int kVMaxPacketLength = 40960;
+inline bool VIsPacketLength(unsigned int length) {
+    return length >= sizeof(VPacketHead) && length <= kVMaxPacketLength;
+}
+
+// A head field straight from received bytes: the length at offset 0, the opcode at offset 2.
+inline uint16_t VPeekU16(const unsigned char* bytes) {
+    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+// The heartbeat is a bare head of opcode 0: the client sends it, the server echoes it.
+inline constexpr uint16_t kVHeartBeatOpcode = 0;
+inline constexpr unsigned char kVHeartBeat[sizeof(VPacketHead)] = {sizeof(VPacketHead), 0, 0, 0};
+
 class VPacket {
 public:
     virtual ~VPacket() {}

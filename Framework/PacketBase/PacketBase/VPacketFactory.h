@@ -3,6 +3,7 @@
 // registration order. Lives in the client session; registration happens on the main thread at start.
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "PacketBase/VPacket.h"
 #include "VEvent.h"
@@ -38,6 +39,21 @@ public:
     VPacketItem* GetPacketItem(unsigned short opcode) {
         auto it = mItems.find(opcode);
         return it == mItems.end() ? nullptr : &it->second;
+    }
+
+    // One received message of an opcode, head included: a packet of the registered class is made and
+    // decoded, and only a packet that decoded whole reaches the handlers. False when no class is
+    // registered for the opcode or the bytes do not decode.
+    bool Dispatch(unsigned short opcode, const unsigned char* bytes, unsigned int length) {
+        VPacketItem* item = GetPacketItem(opcode);
+        if (!item || !item->creator) return false;
+        std::unique_ptr<VPacket, void (*)(VPacket*)> packet(item->creator(),
+                                                            [](VPacket* p) { p->Release(); });
+        if (!packet) return false;
+        VByteStream stream(bytes, length);
+        if (!packet->FromStream(stream)) return false;
+        item->handlers(static_cast<const VPacket*>(packet.get()));
+        return true;
     }
 
     size_t ItemCount() const { return mItems.size(); }

@@ -23,11 +23,6 @@ constexpr auto kIdleSleep = std::chrono::milliseconds(1);
 constexpr int kConnectPollMillis = 5;
 // Seconds a heartbeat answer may take (on the whole-second clock).
 constexpr int64_t kHeartBeatAnswerSeconds = 2;
-constexpr uint16_t kHeartBeatOpcode = 0;
-
-uint16_t ReadU16(const unsigned char* bytes) {
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
 
 }  // namespace
 
@@ -309,8 +304,8 @@ void VClientSession::OnRead() {
         if (mMissing == 0) {
             unsigned char head[2];
             if (!mReceiveRing.Read(head, 2)) return;
-            mCurrentLength = ReadU16(head);
-            if (mCurrentLength < sizeof(VPacketHead) || mCurrentLength > kMaxReceivedPacket) {
+            mCurrentLength = VPeekU16(head);
+            if (!VIsPacketLength(mCurrentLength)) {
                 Disconnect();
                 return;
             }
@@ -383,18 +378,12 @@ void VClientSession::ProcessReceivedPackets() {
 }
 
 void VClientSession::OnReceivePacket(const unsigned char* bytes) {
-    const uint16_t opcode = ReadU16(bytes + 2);
-    if (opcode == kHeartBeatOpcode) {
+    const uint16_t opcode = VPeekU16(bytes + 2);
+    if (opcode == kVHeartBeatOpcode) {
         mHeartBeatDeadline = 0;
         return;
     }
-    VPacketFactory::VPacketItem* item = mPacketFactory.GetPacketItem(opcode);
-    if (!item || !item->creator) return;
-    std::unique_ptr<VPacket, void (*)(VPacket*)> packet(item->creator(), [](VPacket* p) { p->Release(); });
-    if (!packet) return;
-    VByteStream stream(bytes, ReadU16(bytes));
-    if (!packet->FromStream(stream)) return;
-    item->handlers(static_cast<const VPacket*>(packet.get()));
+    mPacketFactory.Dispatch(opcode, bytes, VPeekU16(bytes));
 }
 
 void VClientSession::CheckAndSendHeartBeat() {
@@ -403,11 +392,7 @@ void VClientSession::CheckAndSendHeartBeat() {
     if (mLastHeartBeat + mHeartBeatInterval < now) {
         mLastHeartBeat = now;
         mHeartBeatDeadline = now + kHeartBeatAnswerSeconds;
-        const VPacketHead head{static_cast<uint16_t>(sizeof(VPacketHead)), kHeartBeatOpcode};
-        unsigned char bytes[4] = {
-            static_cast<unsigned char>(head.length & 0xff), static_cast<unsigned char>(head.length >> 8),
-            static_cast<unsigned char>(head.opcode & 0xff), static_cast<unsigned char>(head.opcode >> 8)};
-        Send(bytes, sizeof(bytes));
+        Send(kVHeartBeat, sizeof(kVHeartBeat));
     }
 }
 

@@ -29,7 +29,7 @@ public:
     };
 
     // Longest packet the framing accepts; a length field outside 4..this drops the connection.
-    static constexpr unsigned int kMaxReceivedPacket = 40960;
+    static constexpr unsigned int kMaxReceivedPacket = kVMaxPacketLength;
     // Twice the framing limit: a bip buffer wastes the room after A once B opens, and any accepted
     // packet must still fit whole.
     static constexpr unsigned int kReceiveRingSize = 2 * kMaxReceivedPacket;
