@@ -1,6 +1,5 @@
 #include "VGame.h"
 
-#include "Modules/VLocalPlayer.h"
 #include "Modules/VLoginModule.h"
 #include "Modules/VPacketSender.h"
 #include "Modules/VStartupModule.h"
@@ -38,7 +37,6 @@ void SendThroughSession(const VPacket* packet) {
 void InstallServices() {
     VDialogServices::SetTextLookup([](const std::string& key) { return VLocalize::Inst()->GetText(key); });
     VDialogServices::SetClickSound([] { VAudio::PlayClickedEffect(); });
-    VAudio::SetPlayerStateReader([] { return static_cast<int>(VLocalPlayer::Inst()->GetState()); });
     VSetPacketSender(&SendThroughSession);
     InstallTextClamp();
     VJavaNatives::SetFacebookLoginHandler(
