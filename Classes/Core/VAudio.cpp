@@ -1,29 +1,21 @@
 #include "VAudio.h"
 
+#include "Modules/VLocalPlayer.h"
 #include "Stage/Audio.h"
 #include "Stage/Settings.h"
 
 namespace {
-VAudio::StateReader& Reader() {
-    static VAudio::StateReader reader;
-    return reader;
-}
-
 bool Switch(const char* key) {
     return stage::Settings::getInstance()->getBoolForKey(key, false);
 }
 }  // namespace
 
-void VAudio::SetPlayerStateReader(StateReader reader) {
-    Reader() = std::move(reader);
-}
-
 void VAudio::PlayBkgMusic() {
     StopBackgroundMusic();
-    const int state = Reader() ? Reader()() : 0;
-    if (state == 1)
+    const PlayerState state = VLocalPlayer::Inst()->GetState();
+    if (state == PlayerState_Hall)
         PlayBackgroundMusic(kHallMusic);
-    else if (state == 2)
+    else if (state == PlayerState_Game)
         PlayBackgroundMusic(kGameMusic);
 }
 

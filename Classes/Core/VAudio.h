@@ -2,19 +2,14 @@
 // Background music by where the local player is, button sounds, table sound effects and received
 // voice clips, over the engine's audio engine. The settings "Music" and "Effect" gate music and
 // effects; they are read on every call, and a key never written reads as off.
-#include <functional>
 #include <string>
 
 class VAudio {
 public:
     VAudio() = delete;
 
-    // Where the local player is: 0 start-up, 1 lobby, 2 table, 3 tutorial. The player store
-    // installs its reader; until then the player counts as being at start-up (no music).
-    using StateReader = std::function<int()>;
-    static void SetPlayerStateReader(StateReader reader);
-
-    // Stops the music, then plays the lobby's or the table's music by the player's state.
+    // Stops the music, then plays the lobby's or the table's music by where the local player is
+    // (the player store's state); at start-up and in the tutorial nothing plays.
     static void PlayBkgMusic();
     static void PlayBackgroundMusic(const std::string& path);
     static void StopBackgroundMusic();

@@ -1,6 +1,5 @@
 #include "VGame.h"
 
-#include "Modules/VLocalPlayer.h"
 #include "Modules/VLoginModule.h"
 #include "Modules/VPacketSender.h"
 #include "Modules/VStartupModule.h"
@@ -16,6 +15,7 @@
 #include "VLocalize.h"
 #include "VMessageBox.h"
 #include "VReconnect.h"
+#include "VTextClamp.h"
 
 V_SINGLETON_IMPL(VGame)
 
@@ -32,12 +32,13 @@ void SendThroughSession(const VPacket* packet) {
     VGame::Inst()->GetSession()->SendPacket(packet);
 }
 
-// The shared dialogs and the request senders reach the real modules from here on.
+// The shared dialogs, the request senders and the labels' width clamp reach the real modules from
+// here on.
 void InstallServices() {
     VDialogServices::SetTextLookup([](const std::string& key) { return VLocalize::Inst()->GetText(key); });
     VDialogServices::SetClickSound([] { VAudio::PlayClickedEffect(); });
-    VAudio::SetPlayerStateReader([] { return static_cast<int>(VLocalPlayer::Inst()->GetState()); });
     VSetPacketSender(&SendThroughSession);
+    InstallTextClamp();
     VJavaNatives::SetFacebookLoginHandler(
         [](const std::string& account, const std::string& name, const std::string& picture) {
             VLoginModule::Inst()->LoginWithToken(account, name, picture);

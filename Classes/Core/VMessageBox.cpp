@@ -5,11 +5,11 @@
 
 #include "Stage/Director.h"
 #include "Stage/Events.h"
-#include "Stage/Log.h"
 #include "Stage/Scene.h"
 #include "Stage/SceneFile/SceneReader.h"
 #include "Stage/UI/UI.h"
 #include "VDialogServices.h"
+#include "VWidget.h"
 
 using namespace stage;
 
@@ -32,10 +32,7 @@ struct Prompt {
 
 template <class T>
 T* Child(Node* parent, const char* name) {
-    if (!parent) return nullptr;
-    T* child = dynamic_cast<T*>(parent->getChildByName(name));
-    if (!child) log("%s: no widget \"%s\" under \"%s\"", kPromptFile, name, parent->getName().c_str());
-    return child;
+    return VFindWidget<T>(parent, name, kPromptFile);
 }
 
 // A fresh prompt tree with every widget it needs, or false (nothing to show then).

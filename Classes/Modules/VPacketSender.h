@@ -8,7 +8,6 @@ using VSendPacketFunction = void (*)(const VPacket* packet);
 
 // Null restores "send nowhere".
 void VSetPacketSender(VSendPacketFunction send);
-VSendPacketFunction VGetPacketSender();
 
 // Hands the packet to the sender, which encodes it at once; the caller keeps ownership.
 void VSendToServer(const VPacket* packet);

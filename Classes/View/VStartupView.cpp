@@ -5,27 +5,17 @@
 #include "Modules/VLoginModule.h"
 #include "Modules/VStartupModule.h"
 #include "Stage/Director.h"
-#include "Stage/Log.h"
 #include "Stage/SceneFile/SceneReader.h"
 #include "Stage/UI/UI.h"
 #include "VAudio.h"
 #include "VLocalize.h"
 #include "VMessageBox.h"
+#include "VWidget.h"
 
 using namespace stage;
 
 VViewControl<VStartupView> VStartupView::mControl(VStartupModule::Inst()->mOpenStartupViewEvent,
                                                   VStartupModule::Inst()->mCloseStartupViewEvent);
-
-namespace {
-
-Node* Child(Node* parent, const char* name) {
-    Node* child = parent ? parent->getChildByName(name) : nullptr;
-    if (!child) log("%s: no widget \"%s\"", VStartupView::kSceneFile, name);
-    return child;
-}
-
-}  // namespace
 
 VStartupView* VStartupView::create() {
     auto* view = new (std::nothrow) VStartupView();
@@ -43,9 +33,9 @@ bool VStartupView::init() {
     Node* root = SceneReader::createNode(kSceneFile);
     if (!root) return false;
     addChild(root);
-    Node* methods = Child(Child(root, "Panel_1"), "Panel_facebook_login");
-    auto* facebook = dynamic_cast<ui::Button*>(Child(methods, "Button_wechat_login"));
-    auto* guest = dynamic_cast<ui::Button*>(Child(methods, "Button_quick_start"));
+    Node* methods = VFindWidget(VFindWidget(root, "Panel_1", kSceneFile), "Panel_facebook_login", kSceneFile);
+    auto* facebook = VFindWidget<ui::Button>(methods, "Button_wechat_login", kSceneFile);
+    auto* guest = VFindWidget<ui::Button>(methods, "Button_quick_start", kSceneFile);
     if (!facebook || !guest) return false;
     facebook->addClickEventListener([](Ref*) {
         VAudio::PlayClickedEffect();

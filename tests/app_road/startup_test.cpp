@@ -7,7 +7,9 @@
 #include "RoadFixture.h"
 #include "Stage/Audio.h"
 #include "Stage/Files.h"
+#include "Stage/UI/Text.h"
 #include "VLoading.h"
+#include "VTextClamp.h"
 
 namespace fs = std::filesystem;
 
@@ -83,6 +85,23 @@ TEST_F(Startup, StartShowsTheStartupScreenThenConnectsWithoutALogin) {
     EXPECT_EQ(CountServer("CSPLogin"), 0);
     EXPECT_NE(SceneChild("VStartupView"), nullptr);
     EXPECT_FALSE(stage::Director::getInstance()->isEnded());
+}
+
+TEST_F(Startup, StartMakesLabelsMeasureTheirWidthOnTheJavaSide) {
+    StartServer();
+    ASSERT_TRUE(Launch());
+    int asked = 0;
+    SetJavaTextMeasure([&asked](const std::string&, int, const std::string&, int, int& count) {
+        ++asked;
+        count = 5;
+        return true;
+    });
+    stage::ui::Text* label = stage::ui::Text::create("", "fnt/FZY4JW.TTF", 20);
+    ASSERT_NE(label, nullptr);
+    label->setStringLimitDisplayWidth("Hello, world", 400);
+    SetJavaTextMeasure(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(label->getString(), "Hello...");
 }
 
 // A copy of the packaged resources without some of the tables.

@@ -1,5 +1,6 @@
 #include "Stage/Audio.h"
 
+#include "Modules/VLocalPlayer.h"
 #include "Stage/Settings.h"
 #include "TablesFixture.h"
 #include "VAudio.h"
@@ -13,12 +14,12 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         stage::AudioEngine::getInstance()->reset();
-        VAudio::SetPlayerStateReader([this] { return state; });
     }
     void TearDown() override {
-        VAudio::SetPlayerStateReader(nullptr);
+        SetState(PlayerState_Startup);
         TablesTest::TearDown();
     }
+    static void SetState(int state) { VLocalPlayer::Inst()->SetState(static_cast<PlayerState>(state)); }
     static void Switches(bool music, bool effect) {
         stage::Settings::getInstance()->setBoolForKey("Music", music);
         stage::Settings::getInstance()->setBoolForKey("Effect", effect);
@@ -29,7 +30,6 @@ protected:
         return kinds;
     }
     static stage::AudioEngine* Engine() { return stage::AudioEngine::getInstance(); }
-    int state = 0;
 };
 
 TEST_F(Audio, BackgroundMusicFollowsThePlayersPlaceAndTheMusicSwitch) {
@@ -51,7 +51,7 @@ TEST_F(Audio, BackgroundMusicFollowsThePlayersPlaceAndTheMusicSwitch) {
         Engine()->playBackgroundMusic("sound/old.mp3");
         Engine()->clearCalls();
         Switches(c.music, true);
-        state = c.state;
+        SetState(c.state);
         VAudio::PlayBkgMusic();
         const auto& calls = Engine()->calls();
         ASSERT_FALSE(calls.empty());
@@ -96,14 +96,14 @@ TEST_F(Audio, EffectsFollowTheEffectSwitchButVoiceClipsAlwaysPlay) {
 
 TEST_F(Audio, SwitchesNeverWrittenReadAsOff) {
     ASSERT_FALSE(stage::Settings::getInstance()->hasKey("Music"));
-    state = 1;
+    SetState(PlayerState_Hall);
     VAudio::PlayBkgMusic();
     VAudio::PlayBackgroundMusic("sound/background_hall.mp3");
     VAudio::PlayClickedEffect();
     EXPECT_EQ(Kinds(), std::vector<Kind>{Kind::StopMusic});
 
-    // Without a player store the player counts as being at start-up.
-    VAudio::SetPlayerStateReader(nullptr);
+    // At start-up, where the player store begins, no music plays.
+    SetState(PlayerState_Startup);
     Switches(true, true);
     Engine()->clearCalls();
     VAudio::PlayBkgMusic();
