@@ -21,6 +21,9 @@ configure_and_build() { # dir, target, cmake args...
   cmake --build "$root/$dir" -j "$jobs" --target "$target"
 }
 
+# Sanitizer builds: -O1 with line tables compiles in half the time of -O2 -g and keeps usable reports.
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=-O1 -g1" "-DCMAKE_C_FLAGS=-O1 -g1" -DVT_BUILD_BENCH=OFF)
+
 passed_total=0
 failed_total=0
 run_ctest() { # dir, ctest args...
@@ -50,12 +53,12 @@ fi
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-configure_and_build build-asan vt_all_tests -DVT_SANITIZE=address -DVT_BUILD_BENCH=OFF
+configure_and_build build-asan vt_all_tests -DVT_SANITIZE=address "${sanitizer_flags[@]}"
 run_ctest build-asan
 
 echo "== ThreadSanitizer build (threaded code)"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-configure_and_build build-tsan vt_all_tests -DVT_SANITIZE=thread -DVT_BUILD_BENCH=OFF
+configure_and_build build-tsan vt_all_tests -DVT_SANITIZE=thread "${sanitizer_flags[@]}"
 run_ctest build-tsan -L tsan
 
 if [ -d "$root/fuzz" ]; then
