@@ -1,4 +1,4 @@
-#include "VDeploySettings.h"
+#include "Core/VDeploySettings.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "Stage/Log.h"
-#include "VHelper.h"
+#include "Core/VHelper.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "VLocalize.h"
+#include "Core/VLocalize.h"
 
-#include "VDataTable.h"
+#include "Core/VDataTable.h"
 
 V_SINGLETON_IMPL(VLocalize)
 

@@ -12,12 +12,12 @@
 #include "Stage/Director.h"
 #include "Stage/Log.h"
 #include "VClock.h"
-#include "VDeploySettings.h"
-#include "VGame.h"
-#include "VLoading.h"
-#include "VLocalize.h"
-#include "VMD5.h"
-#include "VMessageBox.h"
+#include "Core/VDeploySettings.h"
+#include "App/VGame.h"
+#include "UI/VLoading.h"
+#include "Core/VLocalize.h"
+#include "VLoginSign.h"
+#include "UI/VMessageBox.h"
 
 V_SINGLETON_IMPL(VLoginModule)
 
@@ -68,10 +68,7 @@ void VLoginModule::LoginWithToken(const std::string& account, const std::string&
 }
 
 std::string VLoginModule::MakeLoginSign(int time) {
-    std::stringstream text;
-    text << VDeploySettings::Inst().LoginSignSalt() << time;
-    const std::string s = text.str();
-    return MD5Encrypt(s.data(), static_cast<unsigned>(s.size()));
+    return VMakeLoginSign(VDeploySettings::Inst().LoginSignSalt(), time);
 }
 
 void VLoginModule::Login() {

@@ -1,7 +1,7 @@
 #include "Modules/VMallModule.h"
 
 #include "Packets/VPlayerPackets.h"
-#include "VGame.h"
+#include "App/VGame.h"
 
 V_SINGLETON_IMPL(VMallModule)
 

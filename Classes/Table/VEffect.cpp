@@ -5,7 +5,7 @@
 #include "Stage/Actions.h"
 #include "Stage/Log.h"
 #include "Stage/Sprite.h"
-#include "VDataTable.h"
+#include "Core/VDataTable.h"
 
 V_SINGLETON_IMPL(VEffect)
 

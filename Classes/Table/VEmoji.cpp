@@ -6,7 +6,7 @@
 #include "Stage/Director.h"
 #include "Stage/Log.h"
 #include "Stage/Sprite.h"
-#include "VDataTable.h"
+#include "Core/VDataTable.h"
 
 V_SINGLETON_IMPL(VEmoji)
 

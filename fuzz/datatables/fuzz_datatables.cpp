@@ -17,7 +17,7 @@
 #include "Table/VEffect.h"
 #include "Table/VEmoji.h"
 #include "Table/VFace.h"
-#include "VLocalize.h"
+#include "Core/VLocalize.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "RoadFixture.h"
-#include "VLoading.h"
-#include "VReconnect.h"
+#include "UI/VLoading.h"
+#include "UI/VReconnect.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The start-up screen's buttons and back key, the signed login request and every answer code.
 #include "Modules/VHallModule.h"
-#include "Modules/VLocalPlayer.h"
+#include "Core/VLocalPlayer.h"
 #include "Modules/VLoginModule.h"
 #include "Modules/VStartupModule.h"
 #include "Packets/VLoginPackets.h"
@@ -8,9 +8,9 @@
 #include "Stage/Audio.h"
 #include "Stage/Log.h"
 #include "VClock.h"
-#include "VLoading.h"
+#include "UI/VLoading.h"
 #include "VMD5.h"
-#include "VMessageBox.h"
+#include "UI/VMessageBox.h"
 
 namespace {
 

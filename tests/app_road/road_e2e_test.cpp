@@ -1,14 +1,14 @@
 // The whole road against the local game server in-process: the host's script logs in as a guest, a
 // refused login, a dropped connection with its reconnect and second login, and the heartbeat kept
 // up over a while of stepped clock.
-#include "Modules/VLocalPlayer.h"
+#include "Core/VLocalPlayer.h"
 #include "Modules/VLoginModule.h"
 #include "RoadFixture.h"
 #include "Stage/Log.h"
 #include "VClock.h"
 #include "VHostScript.h"
-#include "VLoading.h"
-#include "VReconnect.h"
+#include "UI/VLoading.h"
+#include "UI/VReconnect.h"
 
 namespace {
 

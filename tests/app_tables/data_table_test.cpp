@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "VDataTable.h"
+#include "Core/VDataTable.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "TablesFixture.h"
-#include "VLocalize.h"
+#include "Core/VLocalize.h"
 
 namespace {
 

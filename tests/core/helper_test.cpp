@@ -18,7 +18,7 @@
 #include <string>
 
 #include "VClock.h"
-#include "VHelper.h"
+#include "Core/VHelper.h"
 
 namespace {
 

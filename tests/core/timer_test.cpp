@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VClock.h"
-#include "VTimer.h"
+#include "Core/VTimer.h"
 
 namespace {
 

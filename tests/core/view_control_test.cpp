@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "VEvent.h"
-#include "VViewControl.h"
+#include "Core/VViewControl.h"
 
 namespace {
 

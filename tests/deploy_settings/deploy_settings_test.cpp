@@ -6,9 +6,9 @@
 
 #include "Stage/Files.h"
 #include "Stage/Log.h"
-#include "Stage/TestDriver.h"
-#include "VDeploySettings.h"
-#include "VHelper.h"
+#include "Stage/Testing/TestDriver.h"
+#include "Core/VDeploySettings.h"
+#include "Core/VHelper.h"
 
 namespace {
 

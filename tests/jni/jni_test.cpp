@@ -25,10 +25,10 @@
 #include "Stage/Log.h"
 #include "Stage/Scheduler.h"
 #include "Stage/Settings.h"
-#include "Stage/TestDriver.h"
-#include "VDeploySettings.h"
-#include "VHelper.h"
-#include "VTextClamp.h"
+#include "Stage/Testing/TestDriver.h"
+#include "Core/VDeploySettings.h"
+#include "Core/VHelper.h"
+#include "UI/VTextClamp.h"
 
 using stage::jni::Arg;
 using stage::jni::JavaBridge;

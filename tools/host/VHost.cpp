@@ -11,8 +11,8 @@
 #include "Stage/Log.h"
 #include "Stage/Scene.h"
 #include "Stage/Settings.h"
-#include "VGame.h"
-#include "View/VStartupView.h"
+#include "App/VGame.h"
+#include "Lobby/VStartupView.h"
 
 #ifndef VT_HOST_DEFAULT_ASSETS
 #define VT_HOST_DEFAULT_ASSETS "Resources/"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
+#include "App/AppDelegate.h"
 #include "Stage/Director.h"
 #include "Stage/Host.h"
 #include "Stage/Log.h"
-#include "VDeploySettings.h"
-#include "VGame.h"
+#include "Core/VDeploySettings.h"
+#include "App/VGame.h"
 #include "VHost.h"
 #include "VHostScript.h"
 

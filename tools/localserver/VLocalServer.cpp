@@ -19,7 +19,7 @@
 #include "PacketBase/VByteStream.h"
 #include "Packets/VLoginPackets.h"
 #include "VClock.h"
-#include "VMD5.h"
+#include "VLoginSign.h"
 #include "VPacketCatalogue.h"
 #include "VPacketText.h"
 
@@ -478,10 +478,7 @@ void VLocalServer::CloseMalformed(Client& c, const char* name) {
 void VLocalServer::HandleLogin(Client& c, const CSPLogin& login) {
     const std::string who = "#" + std::to_string(c.id);
     const VLoginRequest& r = login.Request;
-    const std::string expected = [&] {
-        const std::string text = mSalt + std::to_string(r.Time);
-        return MD5Encrypt(text.data(), static_cast<unsigned>(text.size()));
-    }();
+    const std::string expected = VMakeLoginSign(mSalt, r.Time);
     SCPLoginResponse answer;
     if (!SameText(expected, r.Sign)) {
         Log("login " + who + " refused: signature does not match");

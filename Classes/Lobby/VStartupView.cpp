@@ -1,4 +1,4 @@
-#include "View/VStartupView.h"
+#include "Lobby/VStartupView.h"
 
 #include <new>
 
@@ -7,10 +7,10 @@
 #include "Stage/Director.h"
 #include "Stage/SceneFile/SceneReader.h"
 #include "Stage/UI/UI.h"
-#include "VAudio.h"
-#include "VLocalize.h"
-#include "VMessageBox.h"
-#include "VWidget.h"
+#include "Core/VAudio.h"
+#include "Core/VLocalize.h"
+#include "UI/VMessageBox.h"
+#include "UI/VWidget.h"
 
 using namespace stage;
 

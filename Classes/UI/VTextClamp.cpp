@@ -1,4 +1,4 @@
-#include "VTextClamp.h"
+#include "UI/VTextClamp.h"
 
 #include <utility>
 
@@ -7,7 +7,7 @@
 #include "Stage/Jni/JavaBridge.h"
 #include "Stage/Log.h"
 #include "Stage/UI/Text.h"
-#include "VHelper.h"
+#include "Core/VHelper.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "VMessage.h"
+#include "UI/VMessage.h"
 
 #include "Stage/Actions.h"
 #include "Stage/Director.h"

@@ -1,7 +1,9 @@
-#include "AppDelegate.h"
+#include "App/AppDelegate.h"
 
 #include <new>
 
+#include "App/VGame.h"
+#include "App/VViewControls.h"
 #include "Modules/VHallModule.h"
 #include "Stage/Audio.h"
 #include "Stage/Director.h"
@@ -9,17 +11,11 @@
 #include "Stage/Scene.h"
 #include "Stage/Scheduler.h"
 #include "Stage/Settings.h"
-#include "VGame.h"
-#include "View/VStartupView.h"
 
 namespace {
 
 constexpr float kDesignWidth = 1280;
 constexpr float kDesignHeight = 720;
-
-// The screens opened by view controls are named by nothing else; naming their controls here links
-// them in, so each is bound to its module's signals before the first frame.
-[[maybe_unused]] __attribute__((used)) const void* const kViewControls[] = {&VStartupView::mControl};
 
 }  // namespace
 
@@ -44,6 +40,8 @@ void AppDelegate::initGLContextAttrs() {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    // Keeps the view-control registry, and so every view-controlled screen, in the link.
+    static_cast<void>(VViewControls::Count());
     stage::Director* director = stage::Director::getInstance();
     stage::View* view = director->getOpenGLView();
     if (!view) {

@@ -1,4 +1,4 @@
-#include "VMessageBox.h"
+#include "UI/VMessageBox.h"
 
 #include <memory>
 #include <utility>
@@ -8,8 +8,8 @@
 #include "Stage/Scene.h"
 #include "Stage/SceneFile/SceneReader.h"
 #include "Stage/UI/UI.h"
-#include "VDialogServices.h"
-#include "VWidget.h"
+#include "Core/VAudio.h"
+#include "UI/VWidget.h"
 
 using namespace stage;
 
@@ -56,7 +56,7 @@ void WireAnswer(ui::Button* button, Node* prompt, bool answer, const std::functi
         // This closure belongs to a button of the prompt: take what is needed before removing it.
         const std::function<void(bool)> answerTo = callback;
         const bool value = answer;
-        VDialogServices::PlayClickedEffect();
+        VAudio::PlayClickedEffect();
         prompt->removeFromParent();
         if (answerTo) answerTo(value);
     });
@@ -104,7 +104,7 @@ private:
 void CloseExitPrompt(const std::shared_ptr<ExitState>& shared, bool withSound, bool quit) {
     const std::shared_ptr<ExitState> state = shared;
     const std::function<void()> callback = state->callback;
-    if (withSound) VDialogServices::PlayClickedEffect();
+    if (withSound) VAudio::PlayClickedEffect();
     if (Node* prompt = state->prompt) prompt->removeFromParent();
     state->RemoveListener();
     if (callback) callback();

@@ -1,3 +1,3 @@
-#include "VLocalPlayer.h"
+#include "Core/VLocalPlayer.h"
 
 V_SINGLETON_IMPL(VLocalPlayer)

@@ -1,11 +1,11 @@
-#include "VReconnect.h"
+#include "UI/VReconnect.h"
 
 #include "Stage/Director.h"
 #include "Stage/Log.h"
 #include "Stage/Scene.h"
 #include "Stage/Sprite.h"
 #include "Stage/UI/UI.h"
-#include "VOverlay.h"
+#include "UI/VOverlay.h"
 
 using namespace stage;
 

@@ -1,23 +1,21 @@
-#include "VGame.h"
-
+// The game object's wiring: what it starts, and how it answers the session's three outcomes. It
+// reaches every layer, so it lives with the application, apart from the session-owning half that
+// the modules link.
+#include "App/VGame.h"
+#include "Core/VAudio.h"
+#include "Core/VDeploySettings.h"
+#include "Core/VLocalize.h"
 #include "Modules/VLoginModule.h"
-#include "Modules/VPacketSender.h"
 #include "Modules/VStartupModule.h"
 #include "Platform/VJavaNatives.h"
 #include "Stage/Director.h"
 #include "Table/VEffect.h"
 #include "Table/VEmoji.h"
 #include "Table/VFace.h"
-#include "VAudio.h"
-#include "VDeploySettings.h"
-#include "VDialogServices.h"
-#include "VLoading.h"
-#include "VLocalize.h"
-#include "VMessageBox.h"
-#include "VReconnect.h"
-#include "VTextClamp.h"
-
-V_SINGLETON_IMPL(VGame)
+#include "UI/VLoading.h"
+#include "UI/VMessageBox.h"
+#include "UI/VReconnect.h"
+#include "UI/VTextClamp.h"
 
 namespace {
 
@@ -28,16 +26,8 @@ void EndEngine() {
     stage::Director::getInstance()->end();
 }
 
-void SendThroughSession(const VPacket* packet) {
-    VGame::Inst()->GetSession()->SendPacket(packet);
-}
-
-// The shared dialogs, the request senders and the labels' width clamp reach the real modules from
-// here on.
+// The labels' width clamp and the Facebook login entry reach the real modules from here on.
 void InstallServices() {
-    VDialogServices::SetTextLookup([](const std::string& key) { return VLocalize::Inst()->GetText(key); });
-    VDialogServices::SetClickSound([] { VAudio::PlayClickedEffect(); });
-    VSetPacketSender(&SendThroughSession);
     InstallTextClamp();
     VJavaNatives::SetFacebookLoginHandler(
         [](const std::string& account, const std::string& name, const std::string& picture) {
@@ -78,14 +68,6 @@ void VGame::Start() {
     mSession.SetAddress(settings.ServerAddress(), settings.ServerPort());
     VLoading::Show();
     mSession.AsyncConnect();
-}
-
-void VGame::Update(float) {
-    mSession.Update();
-}
-
-void VGame::Stop() {
-    mSession.Stop();
 }
 
 void VGame::OnNetworkConnected() {

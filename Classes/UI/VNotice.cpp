@@ -1,4 +1,4 @@
-#include "VNotice.h"
+#include "UI/VNotice.h"
 
 #include "Stage/Actions.h"
 #include "Stage/Director.h"

@@ -2,7 +2,7 @@
 // The login-method screen: a Facebook button and a guest button, and the back key's quit prompt.
 // Opened and closed by the start-up module's signals.
 #include "Stage/Scene.h"
-#include "VViewControl.h"
+#include "Core/VViewControl.h"
 
 class VStartupView : public stage::Layer {
 public:

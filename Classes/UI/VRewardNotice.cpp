@@ -1,4 +1,4 @@
-#include "VRewardNotice.h"
+#include "UI/VRewardNotice.h"
 
 #include <cstdio>
 

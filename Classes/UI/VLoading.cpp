@@ -1,12 +1,12 @@
-#include "VLoading.h"
+#include "UI/VLoading.h"
 
 #include "Stage/Director.h"
 #include "Stage/Log.h"
 #include "Stage/Scene.h"
 #include "Stage/Sprite.h"
 #include "Stage/UI/UI.h"
-#include "VDialogServices.h"
-#include "VOverlay.h"
+#include "Core/VLocalize.h"
+#include "UI/VOverlay.h"
 
 using namespace stage;
 
@@ -48,7 +48,7 @@ void VLoading::Show() {
     tips->setPosition(size.width / 2, size.height / 4);
     tips->setFontSize(30);
     tips->setTextHorizontalAlignment(TextHAlignment::CENTER);
-    tips->setString(VDialogServices::GetText("loading_tips"));
+    tips->setString(VLocalize::Inst()->GetText("loading_tips"));
     box->addChild(tips);
 
     scene->addChild(layer);

@@ -1,4 +1,4 @@
-#include "Stage/TestDriver.h"
+#include "Stage/Testing/TestDriver.h"
 
 #include <ftw.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "VOverlay.h"
+#include "UI/VOverlay.h"
 
 #include "Stage/Actions.h"
 #include "Stage/Director.h"

@@ -1,10 +1,10 @@
 #pragma once
 // The game object: owns the connection to the game server, starts everything in a fixed order once
 // the first scene is on screen, and answers the session's three connection outcomes. Main thread.
+#include "Core/VTimer.h"
 #include "VEvent.h"
 #include "VNetwork/VClientSession.h"
 #include "VSingleton.h"
-#include "VTimer.h"
 
 class VGame {
     V_SINGLETON(VGame)
