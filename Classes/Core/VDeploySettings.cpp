@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "Stage/Log.h"
 #include "Core/VHelper.h"
+#include "Stage/Log.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <new>
 
+#include "Core/VAudio.h"
+#include "Core/VLocalize.h"
 #include "Modules/VLoginModule.h"
 #include "Modules/VStartupModule.h"
 #include "Stage/Director.h"
 #include "Stage/SceneFile/SceneReader.h"
 #include "Stage/UI/UI.h"
-#include "Core/VAudio.h"
-#include "Core/VLocalize.h"
 #include "UI/VMessageBox.h"
 #include "UI/VWidget.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The login-method screen: a Facebook button and a guest button, and the back key's quit prompt.
 // Opened and closed by the start-up module's signals.
-#include "Stage/Scene.h"
 #include "Core/VViewControl.h"
+#include "Stage/Scene.h"
 
 class VStartupView : public stage::Layer {
 public:

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <sstream>
 
+#include "App/VGame.h"
+#include "Core/VDeploySettings.h"
+#include "Core/VLocalize.h"
 #include "Modules/VHallModule.h"
 #include "Modules/VMallModule.h"
 #include "Modules/VStartupModule.h"
@@ -11,13 +14,10 @@
 #include "Platform/VFacebook.h"
 #include "Stage/Director.h"
 #include "Stage/Log.h"
-#include "VClock.h"
-#include "Core/VDeploySettings.h"
-#include "App/VGame.h"
 #include "UI/VLoading.h"
-#include "Core/VLocalize.h"
-#include "VLoginSign.h"
 #include "UI/VMessageBox.h"
+#include "VClock.h"
+#include "VLoginSign.h"
 
 V_SINGLETON_IMPL(VLoginModule)
 

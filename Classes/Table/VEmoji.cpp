@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "Core/VDataTable.h"
 #include "Stage/Actions.h"
 #include "Stage/Director.h"
 #include "Stage/Log.h"
 #include "Stage/Sprite.h"
-#include "Core/VDataTable.h"
 
 V_SINGLETON_IMPL(VEmoji)
 

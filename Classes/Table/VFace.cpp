@@ -3,10 +3,10 @@
 #include <limits>
 #include <vector>
 
+#include "Core/VDataTable.h"
 #include "Stage/Actions.h"
 #include "Stage/Log.h"
 #include "Stage/Sprite.h"
-#include "Core/VDataTable.h"
 
 V_SINGLETON_IMPL(VFace)
 

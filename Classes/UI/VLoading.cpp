@@ -1,11 +1,11 @@
 #include "UI/VLoading.h"
 
+#include "Core/VLocalize.h"
 #include "Stage/Director.h"
 #include "Stage/Log.h"
 #include "Stage/Scene.h"
 #include "Stage/Sprite.h"
 #include "Stage/UI/UI.h"
-#include "Core/VLocalize.h"
 #include "UI/VOverlay.h"
 
 using namespace stage;

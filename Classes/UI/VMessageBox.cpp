@@ -3,12 +3,12 @@
 #include <memory>
 #include <utility>
 
+#include "Core/VAudio.h"
 #include "Stage/Director.h"
 #include "Stage/Events.h"
 #include "Stage/Scene.h"
 #include "Stage/SceneFile/SceneReader.h"
 #include "Stage/UI/UI.h"
-#include "Core/VAudio.h"
 #include "UI/VWidget.h"
 
 using namespace stage;

@@ -2,12 +2,12 @@
 
 #include <utility>
 
+#include "Core/VHelper.h"
 #include "Stage/Director.h"
 #include "Stage/Files.h"
 #include "Stage/Jni/JavaBridge.h"
 #include "Stage/Log.h"
 #include "Stage/UI/Text.h"
-#include "Core/VHelper.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "App/AppDelegate.h"
+#include "App/VGame.h"
+#include "Core/VDeploySettings.h"
+#include "Core/VLocalize.h"
 #include "Stage/Director.h"
 #include "Stage/Scene.h"
 #include "Stage/Settings.h"
 #include "Stage/Testing/UITesting.h"
-#include "Core/VDeploySettings.h"
-#include "App/VGame.h"
 #include "VLocalServer.h"
-#include "Core/VLocalize.h"
 
 class RoadFixture : public ::testing::Test {
 protected:

@@ -1,16 +1,16 @@
 // The start-up screen's buttons and back key, the signed login request and every answer code.
-#include "Modules/VHallModule.h"
 #include "Core/VLocalPlayer.h"
+#include "Modules/VHallModule.h"
 #include "Modules/VLoginModule.h"
 #include "Modules/VStartupModule.h"
 #include "Packets/VLoginPackets.h"
 #include "RoadFixture.h"
 #include "Stage/Audio.h"
 #include "Stage/Log.h"
-#include "VClock.h"
 #include "UI/VLoading.h"
-#include "VMD5.h"
 #include "UI/VMessageBox.h"
+#include "VClock.h"
+#include "VMD5.h"
 
 namespace {
 

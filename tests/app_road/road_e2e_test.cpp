@@ -5,10 +5,10 @@
 #include "Modules/VLoginModule.h"
 #include "RoadFixture.h"
 #include "Stage/Log.h"
-#include "VClock.h"
-#include "VHostScript.h"
 #include "UI/VLoading.h"
 #include "UI/VReconnect.h"
+#include "VClock.h"
+#include "VHostScript.h"
 
 namespace {
 

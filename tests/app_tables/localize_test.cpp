@@ -1,5 +1,5 @@
-#include "TablesFixture.h"
 #include "Core/VLocalize.h"
+#include "TablesFixture.h"
 
 namespace {
 

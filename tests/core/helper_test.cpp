@@ -17,8 +17,8 @@
 #include <set>
 #include <string>
 
-#include "VClock.h"
 #include "Core/VHelper.h"
+#include "VClock.h"
 
 namespace {
 

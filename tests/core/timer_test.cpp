@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "VClock.h"
 #include "Core/VTimer.h"
+#include "VClock.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "VEvent.h"
 #include "Core/VViewControl.h"
+#include "VEvent.h"
 
 namespace {
 

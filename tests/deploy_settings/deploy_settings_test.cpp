@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "Core/VDeploySettings.h"
+#include "Core/VHelper.h"
 #include "Stage/Files.h"
 #include "Stage/Log.h"
 #include "Stage/Testing/TestDriver.h"
-#include "Core/VDeploySettings.h"
-#include "Core/VHelper.h"
 
 namespace {
 

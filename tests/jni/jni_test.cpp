@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "Core/VDeploySettings.h"
+#include "Core/VHelper.h"
 #include "Platform/VAmazonS3.h"
 #include "Platform/VDevice.h"
 #include "Platform/VJavaContract.h"
@@ -26,8 +28,6 @@
 #include "Stage/Scheduler.h"
 #include "Stage/Settings.h"
 #include "Stage/Testing/TestDriver.h"
-#include "Core/VDeploySettings.h"
-#include "Core/VHelper.h"
 #include "UI/VTextClamp.h"
 
 using stage::jni::Arg;
@@ -683,9 +683,15 @@ TEST_F(JniTest, TextClampTurnsTheJavaCharacterCountIntoWholeCharacters) {
         {"Hello World!", "5", 5},
         {"Hello", nullptr, 5},
         {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "2", 6},  // three 3-byte characters, two fit
-        {"a\xF0\x9F\x98\x80" "b", nullptr, 6},             // the emoji counts as two units
-        {"a\xF0\x9F\x98\x80" "b", "3", 5},
-        {"a\xF0\x9F\x98\x80" "b", "2", 1},  // the count ends inside the emoji: it is left out
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         nullptr, 6},  // the emoji counts as two units
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         "3", 5},
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         "2", 1},  // the count ends inside the emoji: it is left out
         {"abc", "0", 0},
     };
     stage::FontDefinition font;

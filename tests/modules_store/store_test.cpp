@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Modules/VFriend.h"
 #include "Core/VLocalPlayer.h"
-#include "VSessionPeer.h"
+#include "Modules/VFriend.h"
 #include "Packets/VPlayerPackets.h"
+#include "VSessionPeer.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <random>
 #include <sstream>
 
+#include "App/VGame.h"
+#include "Lobby/VStartupView.h"
 #include "Stage/Director.h"
 #include "Stage/Files.h"
 #include "Stage/Log.h"
 #include "Stage/Scene.h"
 #include "Stage/Settings.h"
-#include "App/VGame.h"
-#include "Lobby/VStartupView.h"
 
 #ifndef VT_HOST_DEFAULT_ASSETS
 #define VT_HOST_DEFAULT_ASSETS "Resources/"

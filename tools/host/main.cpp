@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "App/AppDelegate.h"
+#include "App/VGame.h"
+#include "Core/VDeploySettings.h"
 #include "Stage/Director.h"
 #include "Stage/Host.h"
 #include "Stage/Log.h"
-#include "Core/VDeploySettings.h"
-#include "App/VGame.h"
 #include "VHost.h"
 #include "VHostScript.h"
 
