@@ -17,7 +17,8 @@ public:
     void LoginWithToken(const std::string& account, const std::string& name, const std::string& token);
     // Sends the login with the stored credentials; nothing while no account is stored.
     void Login();
-    // True also forgets the credentials (a switch of account).
+    // True also forgets the credentials and the friend store's lists and bookkeeping (a switch of
+    // account).
     void SetLoginOne(bool first);
 
     void RegisterPacketHandlers();

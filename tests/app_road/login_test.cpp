@@ -153,8 +153,11 @@ TEST_F(Login, EachRefusalCodeShowsItsBoxAndItsAnswerEndsTheApp) {
         stage::test::runEmptyScene();
         ASSERT_TRUE(VLocalize::Inst()->Init());
         VLoading::Show();
+        VGame::Inst()->GetSession()->SetHeartBeatInterval(0);
         Answer(static_cast<int8_t>(c.code));
         EXPECT_EQ(SceneChild(VLoading::kName), nullptr);
+        // A refused login still arms the heartbeat, so the connection stays up while the box waits.
+        EXPECT_EQ(VGame::Inst()->GetSession()->GetHeartBeatInterval(), 3);
         auto prompts = Prompts();
         ASSERT_EQ(prompts.size(), 1u);
         EXPECT_EQ(LabelOf(prompts[0]), Text(c.key));
