@@ -141,4 +141,5 @@ void VLoginModule::HandleLoginResponse(VPacket const* packet) {
             RefuseAndEnd("login_fail");
             break;
     }
+    mLoginAnsweredEvent(code);
 }

@@ -2,6 +2,7 @@
 // The chosen credentials, the signed login request and the server's answer to it. Main thread.
 #include <string>
 
+#include "VEvent.h"
 #include "VSingleton.h"
 
 class VPacket;
@@ -28,6 +29,9 @@ public:
     static std::string MakeLoginSign(int time);
 
     bool IsFirstLogin() const { return mLoginOne; }
+
+    // Raised with the result code of every login answer, after it was acted on.
+    VEvent<void(int)> mLoginAnsweredEvent;
     const std::string& GetAccount() const { return mAccount; }
 
 private:

@@ -117,7 +117,7 @@ TEST_F(Login, ASecondAnswerAfterTheFirstLoginChangesNothing) {
 
 TEST_F(Login, TheDeploymentsGuestAccountReplacesTheDeviceIdentity) {
     stage::Settings::getInstance()->deleteValueForKey("DeviceGuid");
-    VDeploySettings::Inst().Set(VDeploySettings::kLoginKey, "build-guest-7");
+    VDeploySettings::Inst().SetBuildLoginKey("build-guest-7");
     StartServer();
     CaptureLogins(0);
     LaunchAndConnect();

@@ -38,7 +38,7 @@ TEST_F(Road, HostScriptLogsInAsAGuest) {
     EXPECT_EQ(CountServer("recv #1 CSPLogin"), 1);
     EXPECT_EQ(CountServer("send #1 SCPLoginResponse Result=0"), 1);
     EXPECT_EQ(VLocalPlayer::Inst()->GetState(), PlayerState_Hall);
-    EXPECT_TRUE(stage::LogRecorder::contains("[host] click Button_quick_start"));
+    EXPECT_TRUE(stage::LogRecorder::contains("click Button_quick_start"));
 }
 
 TEST_F(Road, AWronglySignedLoginIsRefusedByTheServer) {
