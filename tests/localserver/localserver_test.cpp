@@ -448,10 +448,10 @@ TEST_F(LocalServerTest, ClientsThatNeverLogInAreClosedAfterTheLoginTimeout) {
     EXPECT_EQ(mServer->GetCounters().idleClosed, 0u);
     VClock::AdvanceSeconds(1);
     EXPECT_TRUE(silent.ClosedByServer());
-    EXPECT_TRUE(Logged("client #1 closed: no login within 30 s"));
-    // The logged-in client stays.
+    // The logged-in client stays (and its echo comes from a later pass, after the close was logged).
     player.Send(kHeartbeat);
     EXPECT_EQ(player.ReadPacket(), kHeartbeat);
+    EXPECT_TRUE(Logged("client #1 closed: no login within 30 s"));
     EXPECT_EQ(mServer->GetCounters().idleClosed, 1u);
 }
 
