@@ -75,6 +75,10 @@ int main(int argc, char** argv) {
     stage::logWithTag(stage::LogLevel::Info, "host", "writable folder %s, assets %s, %zu script actions",
                       options.writablePath.c_str(), options.assetsRoot.c_str(), actions.size());
 
+    stage::logWithTag(stage::LogLevel::Info, "host",
+                      "no Java side on a desktop: every Java call takes its default, so lines such as "
+                      "\"can't get java env!\" are expected here");
+
     std::unique_ptr<AppDelegate> app(VNativeAppInit());
     if (!app) return 1;
     VWatchHost();
