@@ -6,6 +6,7 @@
 #include "Packets/VLoginPackets.h"
 #include "RoadFixture.h"
 #include "Stage/Audio.h"
+#include "Stage/Files.h"
 #include "Stage/Log.h"
 #include "UI/VLoading.h"
 #include "UI/VMessageBox.h"
@@ -125,6 +126,27 @@ TEST_F(Login, TheDeploymentsGuestAccountReplacesTheDeviceIdentity) {
     ASSERT_TRUE(PumpUntil([this] { return Logins().size() == 1; }));
     EXPECT_EQ(Logins()[0].Account, "build-guest-7");
     EXPECT_FALSE(stage::Settings::getInstance()->hasKey("DeviceGuid"));
+}
+
+// On a device nothing but the app itself reads the deployment settings: its launch reads the
+// packaged file and the writable folder's, and the login is signed with the salt found there.
+TEST_F(Login, TheLaunchReadsTheDeploymentSettingsItself) {
+    StartServer();
+    CaptureLogins(0);
+    const int port = VDeploySettings::Inst().ServerPort();
+    VDeploySettings::Inst().Reset();
+    ASSERT_TRUE(stage::FileUtils::getInstance()->writeStringToFile(
+        "ServerAddress=127.0.0.1\nServerPort=" + std::to_string(port) + "\nLoginSignSalt=" + kSalt + "\n",
+        folder.path() + "deploy.cfg"));
+    LaunchAndConnect();
+    EXPECT_TRUE(VDeploySettings::Inst().IsLoaded());
+    ASSERT_TRUE(ClickGuest());
+    ASSERT_TRUE(PumpUntil([this] { return CountServer("SCPLoginResponse Result=0") == 1; }));
+    ASSERT_EQ(Logins().size(), 1u);
+    EXPECT_EQ(Logins()[0].Sign, Md5(std::string(kSalt) + std::to_string(Logins()[0].Time)));
+    // The salt itself is never logged.
+    for (const std::string& line : stage::LogRecorder::texts())
+        EXPECT_EQ(line.find(kSalt), std::string::npos);
 }
 
 TEST_F(Login, NoAccountMeansNoRequest) {
