@@ -1,6 +1,7 @@
 #pragma once
 // The log: printf-style lines, callable from any thread. Every line is recorded (the most recent
-// ones, up to a bound) so tests can read it, and echoed to standard output when the host asks.
+// ones, up to a bound) so tests can read it, and echoed to standard output when the host asks (or
+// STAGE_LOG_STDOUT is set).
 #include <cstdarg>
 #include <string>
 #include <vector>
