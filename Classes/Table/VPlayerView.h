@@ -135,7 +135,8 @@ public:
     // Moves the seat to another spot (the seats turn so that the local player sits at the bottom).
     void ChangePos(stage::Node* seatSpot, int selfSeat, stage::Node* betSpot, float duration);
 
-    // Bubble hold time in seconds for a text of that many bytes, and its number of lines.
+    // A bubble's lines for a text of that many bytes (4 stands for 4 or more), and its hold time in
+    // seconds.
     static int ChatLines(size_t bytes);
     static float ChatHoldTime(int lines);
 
