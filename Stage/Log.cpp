@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <mutex>
@@ -13,7 +14,9 @@ struct LogState {
     std::mutex mutex;
     std::deque<LogLine> lines;
     size_t capacity = 10000;
-    bool echo = false;
+    // A process without a host (an app's JVM loading the library) reads the log on standard output
+    // when STAGE_LOG_STDOUT is set, as a device's log is read from outside the app.
+    bool echo = std::getenv("STAGE_LOG_STDOUT") != nullptr;
 };
 LogState& state() {
     static LogState* s = new LogState;  // never destroyed: other threads may log during exit

@@ -10,14 +10,8 @@
 V_SINGLETON_IMPL(VEffect)
 
 bool VEffect::Init() {
-    return VDataTable::ForEachRow(kFile, [this](const tinyxml2::XMLElement& row) {
-        VEffectData d;
-        d.key = VDataTable::Text(row, "key");
-        d.frameName = VDataTable::Text(row, "frame_name");
-        d.frame = VDataTable::Int(row, "frame");
-        d.delayPerUnit = VDataTable::Float(row, "delay_per_unit");
-        mEffects[d.key] = d;
-    });
+    return VDataTable::ReadTable<VEffectData>(kFile,
+                                              [this](VEffectData&& d) { mEffects[d.key] = std::move(d); });
 }
 
 stage::Animation* VEffect::BuildAnimation(const VEffectData& data) {
