@@ -4,6 +4,7 @@
 
 #include "App/VGame.h"
 #include "App/VViewControls.h"
+#include "Core/VDeploySettings.h"
 #include "Modules/VHallModule.h"
 #include "Stage/Audio.h"
 #include "Stage/Director.h"
@@ -16,6 +17,18 @@ namespace {
 
 constexpr float kDesignWidth = 1280;
 constexpr float kDesignHeight = 720;
+
+// The deployment settings, unless a host has read them already (it then adds its own overrides):
+// the packaged file, then the writable folder's. What is refused or missing is logged, never a value.
+void LoadDeploySettings() {
+    VDeploySettings& deploy = VDeploySettings::Inst();
+    if (deploy.IsLoaded()) return;
+    deploy.LoadAtStartup();
+    for (const std::string& error : deploy.Errors())
+        stage::logWithTag(stage::LogLevel::Error, "deploy", "%s", error.c_str());
+    for (const std::string& warning : deploy.Warnings())
+        stage::logWithTag(stage::LogLevel::Warn, "deploy", "%s", warning.c_str());
+}
 
 }  // namespace
 
@@ -42,6 +55,7 @@ void AppDelegate::initGLContextAttrs() {
 bool AppDelegate::applicationDidFinishLaunching() {
     // Keeps the view-control registry, and so every view-controlled screen, in the link.
     static_cast<void>(VViewControls::Count());
+    LoadDeploySettings();
     stage::Director* director = stage::Director::getInstance();
     stage::View* view = director->getOpenGLView();
     if (!view) {

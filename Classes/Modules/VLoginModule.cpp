@@ -6,6 +6,7 @@
 #include "App/VGame.h"
 #include "Core/VDeploySettings.h"
 #include "Core/VLocalize.h"
+#include "Modules/VFriend.h"
 #include "Modules/VHallModule.h"
 #include "Modules/VMallModule.h"
 #include "Modules/VStartupModule.h"
@@ -98,6 +99,8 @@ void VLoginModule::SetLoginOne(bool first) {
         mAccount.clear();
         mName.clear();
         mToken.clear();
+        // The next account must not see, or act on, what was cached for this one.
+        VFriend::Inst()->ClearForAccountSwitch();
     }
 }
 
@@ -138,4 +141,5 @@ void VLoginModule::HandleLoginResponse(VPacket const* packet) {
             RefuseAndEnd("login_fail");
             break;
     }
+    mLoginAnsweredEvent(code);
 }

@@ -9,6 +9,8 @@
 
 using namespace stage;
 
+VEvent<void(const std::string&)> VMessage::mShownEvent;
+
 void VMessage::Show(const std::string& text, const Color4B& colour) {
     Director* director = Director::getInstance();
     Scene* scene = director->getRunningScene();
@@ -33,4 +35,5 @@ void VMessage::Show(const std::string& text, const Color4B& colour) {
     scene->addChild(bg);
     bg->runAction(Sequence::create(FadeIn::create(0.3f), DelayTime::create(2.0f), FadeOut::create(0.3f),
                                    RemoveSelf::create()));
+    mShownEvent(text);
 }

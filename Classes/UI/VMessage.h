@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Stage/Types.h"
+#include "VEvent.h"
 
 class VMessage {
 public:
@@ -11,4 +12,7 @@ public:
     static constexpr stage::Color4B kTipColor{240, 220, 15, 255};
 
     static void Show(const std::string& text, const stage::Color4B& colour);
+
+    // Raised with the text of every toast once it is on the scene.
+    static VEvent<void(const std::string&)> mShownEvent;
 };

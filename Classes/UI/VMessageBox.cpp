@@ -113,6 +113,8 @@ void CloseExitPrompt(const std::shared_ptr<ExitState>& shared, bool withSound, b
 
 }  // namespace
 
+VEvent<void(const std::string&)> VMessageBox::mShownEvent;
+
 void VMessageBox::Show(const std::string& text, EMessageBoxType type,
                        const std::function<void(bool)>& callback) {
     Scene* scene = Director::getInstance()->getRunningScene();
@@ -121,6 +123,7 @@ void VMessageBox::Show(const std::string& text, EMessageBoxType type,
     if (!LoadPrompt(p)) return;
     scene->addChild(p.root);
     p.label->setString(text);
+    mShownEvent(text);
     switch (type) {
         case Both:
             WireAnswer(p.sure, p.root, true, callback);
@@ -153,6 +156,7 @@ void VExitConfirm::Show(const std::string& text, const std::function<void()>& ca
     p.root->addChild(guard);
     scene->addChild(p.root);
     p.label->setString(text);
+    VMessageBox::mShownEvent(text);
 
     listener->onKeyPressed = [](KeyCode, Event*) {};
     listener->onKeyReleased = [state](KeyCode code, Event*) {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "VEvent.h"
+
 class VMessageBox {
 public:
     enum EMessageBoxType {
@@ -16,6 +18,10 @@ public:
     // A type other than Both or Single wires no button, so that box stays.
     static void Show(const std::string& text, EMessageBoxType type,
                      const std::function<void(bool)>& callback);
+
+    // Raised with the text of every box and quit prompt once it is on the scene (a host's log
+    // shows what the player sees).
+    static VEvent<void(const std::string&)> mShownEvent;
 };
 
 class VExitConfirm {

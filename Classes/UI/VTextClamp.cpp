@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "Core/VHelper.h"
 #include "Stage/Director.h"
 #include "Stage/Files.h"
 #include "Stage/Jni/JavaBridge.h"
@@ -67,20 +66,10 @@ int LimitWidthText(const char* text, int width, const stage::FontDefinition& def
 size_t ClampTextByWidth(const std::string& text, int width, const stage::FontDefinition& definition) {
     const int units = LimitWidthText(text.c_str(), width, definition);
     if (units <= 0) return 0;
-    // Walk whole characters while they fit in the count.
-    int offset = 0;
-    int used = 0;
-    const int size = static_cast<int>(text.size());
-    while (offset < size) {
-        int next = offset;
-        const unsigned int code = VHelper::NextUTF8CharText(text.c_str(), next);
-        if (next <= offset) break;
-        const int width16 = code > 0xFFFF ? 2 : 1;
-        if (used + width16 > units) break;
-        used += width16;
-        offset = next;
-    }
-    return static_cast<size_t>(offset);
+    // The Java side counted the characters of the string the bridge made, so the count is turned
+    // back into bytes with the bridge's own decoding (a malformed run is as many characters here as
+    // there).
+    return stage::TextMetrics::byteOffsetForUtf16Units(text, static_cast<size_t>(units));
 }
 
 void InstallTextClamp() {

@@ -9,7 +9,8 @@
 
 // The leading bytes of `text` that fit in `width` pixels: the Java count turned into a byte
 // offset on a character boundary (a character outside the BMP counts as two units, and a count
-// that ends inside one leaves it out). The whole text fits when the count covers it.
+// that ends inside one leaves it out), decoded as the Java bridge decodes (one character for each
+// maximal ill-formed subpart). The whole text fits when the count covers it.
 size_t ClampTextByWidth(const std::string& text, int width, const stage::FontDefinition& definition);
 
 // The Java count for `text` at `width` pixels, with the font scaled to the screen; 0 for a null or

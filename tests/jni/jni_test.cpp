@@ -28,6 +28,9 @@
 #include "Stage/Scheduler.h"
 #include "Stage/Settings.h"
 #include "Stage/Testing/TestDriver.h"
+#include "Stage/Testing/UITesting.h"
+#include "Stage/TextMetrics.h"
+#include "Stage/UI/Text.h"
 #include "UI/VTextClamp.h"
 
 using stage::jni::Arg;
@@ -669,6 +672,44 @@ TEST_F(JniTest, ContractNamesResolveAgainstTheJavaClasses) {
     EXPECT_EQ(JavaCalls(),
               "getAdapter\ninit|MIIB\n_asyncQueryItems\n_purchase|gold_1|7:12\n_consume|gold_1,gold_2\n"
               "getAdapter\nlogin\ngetUserID\ncalcNumCharacterWithinWidth|abc|100|fonts/a.ttf|24\n");
+}
+
+// Names with malformed bytes, measured by the Java side on the string the bridge made: the clamp
+// cuts where Java found the room to end, so the label never runs past its width, and the native
+// text metrics agree with Java on every such name.
+TEST_F(JniTest, MalformedNamesAreCutWhereTheJavaSideMeasuredThem) {
+    const std::string names[] = {
+        "ab\x80\x80\x80"
+        "cdefgh",  // a run of stray continuation bytes: one character each
+        "ab\xF0\x9F\x98"
+        "cdefgh",  // a cut emoji: one character
+        "a\xE2\x82\xE2\x82\xE2\x82"
+        "bcdefg",                      // three cut sequences
+        "\xC0\xAF\xED\xA0\x80xyzxyz",  // an overlong and an encoded surrogate: five characters
+        "\xFF\xFE\xF5name",            // bytes that start nothing
+        "ok\xF0\x9F\x98\x80\xF4\x90\x80\x80zz",
+    };
+    stage::test::runEmptyScene();
+    InstallTextClamp();
+    Answer("calcNumCharacterWithinWidth", "measure");
+    stage::FontDefinition font;
+    font.fontSize = 20;
+    for (const std::string& name : names) {
+        for (int width : {0, 15, 30, 50, 70, 400}) {
+            SCOPED_TRACE(testing::Message()
+                         << "width " << width << ", name " << ::testing::PrintToString(name));
+            const size_t bytes = ClampTextByWidth(name, width, font);
+            EXPECT_EQ(bytes, stage::TextMetrics::fit(name, static_cast<float>(width), 20).bytes);
+            const std::string shown = name.substr(0, bytes);
+            EXPECT_LE(stage::TextMetrics::measureWidth(shown, 20), static_cast<float>(width) + 1e-3f);
+
+            stage::ui::Text* label = stage::ui::Text::create("", "", 20);
+            ASSERT_NE(label, nullptr);
+            label->setStringLimitDisplayWidth(name, width);
+            EXPECT_EQ(label->getString(), bytes < name.size() ? shown + "..." : name);
+        }
+    }
+    JavaCalls();
 }
 
 // The Java side counts characters (UTF-16 units); the clamp turns the count into a byte offset on a

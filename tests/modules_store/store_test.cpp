@@ -7,6 +7,7 @@
 
 #include "Core/VLocalPlayer.h"
 #include "Modules/VFriend.h"
+#include "Modules/VLoginModule.h"
 #include "Packets/VPlayerPackets.h"
 #include "VSessionPeer.h"
 
@@ -181,6 +182,23 @@ TEST(FriendStore, AccountSwitchLeavesNothingOfThePreviousAccount) {
     EXPECT_EQ(f->GetFriendRefreshTime(), 0);
     EXPECT_FALSE(f->GetHasRequestMsg());
     EXPECT_TRUE(f->TakeFriendListRefresh(3));
+}
+
+TEST(FriendStore, SwitchingAccountThroughTheLoginModuleClearsTheStore) {
+    VFriend* f = VFriend::Inst();
+    f->SetFriendList({Friend(1)});
+    f->SetMessageList({Message(2, 1)});
+    f->SetFriendRefreshTime(500);
+    f->SetHasRequestMsg(true);
+    // A first login that is merely marked again keeps the caches...
+    VLoginModule::Inst()->SetLoginOne(false);
+    EXPECT_EQ(f->GetFriendList().size(), 1u);
+    // ...the switch of account does not.
+    VLoginModule::Inst()->SetLoginOne(true);
+    EXPECT_TRUE(f->GetFriendList().empty());
+    EXPECT_TRUE(f->GetMessageList().empty());
+    EXPECT_EQ(f->GetFriendRefreshTime(), 0);
+    EXPECT_FALSE(f->GetHasRequestMsg());
 }
 
 }  // namespace
