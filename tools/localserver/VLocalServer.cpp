@@ -207,6 +207,7 @@ void VLocalServer::Run() {
             if (fds[0].revents & POLLIN) Accept();
         }
         RunTimers();
+        for (auto& tick : mTickers) tick();
         // Flush what the handlers and commands queued, then forget closed clients.
         for (auto& c : mClients) {
             if (!c->closed && !c->out.empty()) WriteClient(*c);
@@ -333,6 +334,14 @@ void VLocalServer::Close(Client& c, const std::string& why) {
     c.closed = true;
     c.out.clear();
     Log("client #" + std::to_string(c.id) + " closed: " + why);
+    for (auto& listener : mCloseListeners) listener(c);
+}
+
+VLocalServer::Client* VLocalServer::FindClient(int id) {
+    for (auto& c : mClients) {
+        if (c->id == id) return c->closed ? nullptr : c.get();
+    }
+    return nullptr;
 }
 
 void VLocalServer::Send(Client& c, const VPacket& packet, const std::string& description) {
@@ -442,6 +451,9 @@ bool VLocalServer::RunCommand(const std::string& line, std::string* error) {
         Log(Status());
     } else if (verb == "quit" && w.size() == 1) {
         mQuit = true;
+    } else if (mCommands.count(verb) != 0) {
+        std::string why;
+        if (!mCommands[verb](w, why)) return bad(why.empty() ? "refused" : why);
     } else {
         return bad("unknown command");
     }
@@ -500,6 +512,7 @@ void VLocalServer::HandleLogin(Client& c, const CSPLogin& login) {
     }
     c.loggedIn = true;
     c.account = r.Account;
+    for (auto& listener : mLoginListeners) listener(c, login);
     if (Take(mDuplicateAfterLoginRemaining)) SendDuplicateNotice(c);
     if (Take(mDropAfterLoginRemaining)) c.closeWhenFlushed = true;
 }
