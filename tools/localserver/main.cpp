@@ -1,10 +1,9 @@
 // The local game server program: parses the command line, then runs the server's loop.
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include <memory>
 
 #include "VLocalServer.h"
 #include "VServerCommand.h"
