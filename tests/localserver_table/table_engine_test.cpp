@@ -60,11 +60,17 @@ protected:
         std::string why;
         ASSERT_TRUE(table->Act(Acct(slot), action, amount, &why)) << "seat " << slot << ": " << why;
     }
-    int64_t Chips(int slot) {
-        const VTableSeatView* s = table->View().Seat(slot);
-        return s ? s->chips : -1;
-    }
+    int64_t Chips(int slot) { return SeatView(slot).chips; }
     std::vector<VTableMessage> Take() { return table->TakeMessages(); }
+
+    // A copy of the seat as the table has it; slot -1 and no chips when empty.
+    VTableSeatView SeatView(int slot) {
+        const VTableView v = table->View();
+        const VTableSeatView* s = v.Seat(slot);
+        VTableSeatView none;
+        none.chips = -1;
+        return s ? *s : none;
+    }
 
     VFakeClockScope clock{1700000000};
     CountingBank bank;
@@ -269,7 +275,7 @@ TEST_F(TableTest, TheMinimumRaiseIsTheLastFullRaiseAndAShortAllInDoesNotReopenIt
     EXPECT_EQ(raises[0].BetTotal, 100);
     // All in for 120: a raise of 20, below the minimum but allowed all-in.
     Act(2, A::Raise, 20);
-    EXPECT_TRUE(table->View().Seat(2)->allIn);
+    EXPECT_TRUE(SeatView(2).allIn);
     // Seat 0 has not acted since the last full raise: it may raise again. It calls.
     Act(0, A::Call);
     // Seat 1 made the last full raise; the short all-in does not give it another one.
@@ -317,7 +323,7 @@ TEST_F(TableTest, RequestsOutOfTurnOrWithImpossibleAmountsAreRefusedAndChangeNot
     }
     // The whole stack is the largest raise.
     Act(0, A::Raise, 980);
-    EXPECT_TRUE(table->View().Seat(0)->allIn);
+    EXPECT_TRUE(SeatView(0).allIn);
     // Between hands nothing is accepted either.
     Act(1, A::Fold);
     Act(2, A::Fold);

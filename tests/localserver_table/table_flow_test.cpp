@@ -65,6 +65,15 @@ protected:
         }
     }
 
+    // A copy of the seat as the table has it; slot -1 and no chips when empty.
+    VTableSeatView SeatView(int slot) {
+        const VTableView v = table->View();
+        const VTableSeatView* s = v.Seat(slot);
+        VTableSeatView none;
+        none.chips = -1;
+        return s ? *s : none;
+    }
+
     VFakeClockScope clock{1700000000};
     CountingBank bank;
     VRoomRules room;
@@ -142,7 +151,7 @@ TEST_F(FlowTest, ButtonAndBlindsMoveOneSeatEachHandAndHeadsUpTheButtonPostsTheSm
             // Dealt from the seat left of the button; a player sitting down now waits for the next hand.
             EXPECT_EQ(deals[0].PlayingSlots, (std::vector<int32_t>{1, 2, 3, 0}));
             Sit(4, 1000);
-            EXPECT_FALSE(table->View().Seat(4)->inHand);
+            EXPECT_FALSE(SeatView(4).inHand);
         }
         // First to act is left of the big blind.
         EXPECT_EQ(table->View().turnSlot, (want[hand].big + 1) % 4);
@@ -235,7 +244,7 @@ TEST_F(FlowTest, AStandUpMidHandFoldsKeepsItsBetsInPlayAndFreesTheSeatAfterTheHa
     ASSERT_EQ(Of<SCPTexasPlayerStandUp>(messages, kWatcher).size(), 1u);
     EXPECT_EQ(bank.gold[Acct(0)], 940);
     EXPECT_FALSE(table->SeatFree(0)) << "taken until the hand is over";
-    EXPECT_TRUE(table->View().Seat(0)->left);
+    EXPECT_TRUE(SeatView(0).left);
     EXPECT_EQ(table->View().ChipsOnTable(), 3000 - 940);
     Act(2, A::Call);
     EXPECT_EQ(table->View().pots, std::vector<int64_t>{180});
@@ -246,8 +255,9 @@ TEST_F(FlowTest, AStandUpMidHandFoldsKeepsItsBetsInPlayAndFreesTheSeatAfterTheHa
     ASSERT_EQ(table->State(), VTableState_Result);
     EXPECT_TRUE(table->SeatFree(0));
     EXPECT_EQ(table->View().ChipsOnTable(), 3000 - 940);
-    for (const VTexasRoundResultItem& item :
-         Of<SCPTexasRoundResult>(table->TakeMessages(), kWatcher).at(0).Items)
+    const auto results = Of<SCPTexasRoundResult>(table->TakeMessages(), kWatcher);
+    ASSERT_EQ(results.size(), 1u);
+    for (const VTexasRoundResultItem& item : results[0].Items)
         EXPECT_NE(item.Slot, 0) << "the empty seat has no result";
 }
 
@@ -274,13 +284,13 @@ TEST_F(FlowTest, AfterTheResultABrokeSeatRebuysWhenItMayAndIsStoodUpOtherwise) {
     EndPause();
     const auto messages = table->TakeMessages();
     EXPECT_EQ(bank.gold[Acct(0)], 0);
-    EXPECT_EQ(table->View().Seat(0)->chips, 300) << "the rebuy takes what the account has";
+    EXPECT_EQ(SeatView(0).chips, 300) << "the rebuy takes what the account has";
     ASSERT_EQ(bank.busted, std::vector<int32_t>{Acct(1)});
     const auto stood = Of<SCPTexasPlayerStandUp>(messages, kWatcher);
     ASSERT_EQ(stood.size(), 1u);
     EXPECT_EQ(stood[0].Slot, 1);
     EXPECT_EQ(stood[0].Reason, VServerTable::kStandOutOfChips);
-    EXPECT_EQ(table->View().Seat(2)->chips, 1200);
+    EXPECT_EQ(SeatView(2).chips, 1200);
     EXPECT_EQ(table->State(), VTableState_CountDown) << "two seats left: the next hand counts down";
     EXPECT_EQ(Of<SCPTexasRoundCountDown>(messages, kWatcher).size(), 1u);
 }

@@ -235,7 +235,9 @@ TEST_F(TableServerTest, AClientEntersARoomSitsPlaysHandsAndGetsTheTableMidHand) 
             const auto deal = TableClient::Decode<SCPTexasPreFlop>(p);
             own = deal.HandCards;
             ASSERT_EQ(own.size(), 2u);
-            EXPECT_EQ(Text(own), Text(LastView(1).Seat(3)->holeCards));
+            const VTableView v = LastView(1);
+            ASSERT_NE(v.Seat(3), nullptr);
+            EXPECT_EQ(Text(own), Text(v.Seat(3)->holeCards));
         } else if (op == SCPTexasRoundResult::mOpcode) {
             ++results;
             const VTableView v = LastView(1);
@@ -276,9 +278,10 @@ TEST_F(TableServerTest, AClientEntersARoomSitsPlaysHandsAndGetsTheTableMidHand) 
                 }
                 EXPECT_TRUE(Logged("raise of #1 refused: a raise must be above 0"));
             }
-            const VTableSeatView* me = LastView(1).Seat(3);
+            const VTableView now = LastView(1);
+            const VTableSeatView* me = now.Seat(3);
             ASSERT_NE(me, nullptr);
-            if (me->streetBet < LastView(1).highestBet) {
+            if (me->streetBet < now.highestBet) {
                 c.Send(CSPTexasCall());
             } else {
                 c.Send(CSPTexasCheck());

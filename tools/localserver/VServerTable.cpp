@@ -44,7 +44,7 @@ int64_t Seconds(double s) {
 
 }  // namespace
 
-const VTableSeatView* VTableView::Seat(int slot) const {
+const VTableSeatView* VTableView::Seat(int slot) const& {
     for (const VTableSeatView& s : seats) {
         if (s.slot == slot) return &s;
     }

@@ -77,7 +77,9 @@ struct VTableView {
     int64_t chipsIn = 0;                // brought to the table (buy-ins and rebuys) since it opened
     int64_t chipsOut = 0;               // taken away (stand-ups) since it opened
 
-    const VTableSeatView* Seat(int slot) const;
+    // Null when the seat is empty. Not on a temporary view: the pointer would outlive it.
+    const VTableSeatView* Seat(int slot) const&;
+    const VTableSeatView* Seat(int slot) const&& = delete;
     // Chips on the table now: stacks, street bets and pots. Always chipsIn - chipsOut.
     int64_t ChipsOnTable() const;
 };
