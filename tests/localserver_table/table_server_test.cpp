@@ -480,4 +480,48 @@ TEST_F(TableServerTest, ABrokePlayerClaimsReliefChipsUpToTheLimit) {
     EXPECT_EQ(c.Wait<SCPGetBrokeSupplyResponse>().Result, 1);
 }
 
+TEST_F(TableServerTest, ChangingTablesMovesThePlayerAtMostOnceInTheCoolDownAndGivesTheChipsBack) {
+    Start();
+    TableClient c(Port());
+    c.Login("mover");
+    CSPPlayerGameEnter enter;
+    enter.RoomTplId = 1;
+    enter.AutoRebuy = true;
+    enter.Buyin = 1000;
+    c.Send(enter);
+    EXPECT_EQ(c.Wait<SCPPlayerGameEnterResponse>().Result, 0);
+    const int32_t first = c.Wait<SCPTexasGameTableSnapshot>().Snapshot.RoomId;
+    CSPTexasPlayerSitDown sit;
+    sit.Slot = 6;
+    c.Send(sit);
+    EXPECT_EQ(c.Wait<SCPPlayerGoldUpdate>().Gold, 199000) << "the buy-in named at entry";
+    EXPECT_EQ(c.Wait<SCPTexasPlayerSitDownResponse>().Result, 0);
+
+    c.Send(CSPPlayerChangeGame());
+    EXPECT_EQ(c.Wait<SCPPlayerGoldUpdate>().Gold, 200000) << "the seat's chips back (no hand was dealt)";
+    EXPECT_EQ(c.Wait<SCPPlayerChangeGameResponse>().Result, 0);
+    const VTexasGameTableSnapshot second = c.Wait<SCPTexasGameTableSnapshot>().Snapshot;
+    EXPECT_NE(second.RoomId, first);
+    EXPECT_EQ(second.LocalSlot, -1);
+    EXPECT_TRUE(Logged("table " + std::to_string(first) + " closed: nobody left"));
+
+    c.Send(CSPPlayerChangeGame());
+    EXPECT_EQ(c.Wait<SCPPlayerChangeGameResponse>().Result, 2) << "too soon";
+    VClock::AdvanceSeconds(5);
+    c.Send(CSPPlayerChangeGame());
+    EXPECT_EQ(c.Wait<SCPPlayerChangeGameResponse>().Result, 0);
+    EXPECT_NE(c.Wait<SCPTexasGameTableSnapshot>().Snapshot.RoomId, second.RoomId);
+
+    // The settings change the next buy-in.
+    CSPTexasUpdateSetting setting;
+    setting.AutoRebuy = false;
+    setting.ChipCarriedSetting = 100;  // below the room's smallest: the smallest is taken
+    c.Send(setting);
+    EXPECT_EQ(c.Wait<SCPTexasUpdateSettingResponse>().Result, 0);
+    c.Send(sit);
+    EXPECT_EQ(c.Wait<SCPPlayerGoldUpdate>().Gold, 200000 - 400);
+    const auto sat = c.Wait<SCPTexasPlayerSitDown>();
+    EXPECT_EQ(sat.Player.Chip, 400);
+}
+
 }  // namespace
