@@ -357,12 +357,13 @@ BotRun RunBots(uint64_t seed, int hands) {
     return run;
 }
 
-TEST(BotHands, SixHundredSeededHandsConserveEveryChipAndShowSidePotsSplitsAndShowdowns) {
+TEST(BotHands, SixHundredSeededHandsConserveEveryChipWithSidePotsSplitsShowdownsAndFoldsToOne) {
     const BotRun run = RunBots(7, 600);
     EXPECT_EQ(run.hands, 600);
     EXPECT_GT(run.sidePots, 10);
     EXPECT_GT(run.splitPots, 0);
     EXPECT_GT(run.showdowns, 100);
+    EXPECT_GT(run.hands - run.showdowns, 0) << "some hands end with everyone folding to one player";
 }
 
 TEST(BotHands, TheSameSeedPlaysTheSameHandsAndAnotherSeedOthers) {

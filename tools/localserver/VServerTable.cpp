@@ -811,7 +811,8 @@ void VServerTable::BotAct() {
     } else if (canRaise && strength >= 65 && r < 0.35) {
         action = VTableAction::Raise;
         by = std::min(most, minBy * static_cast<int64_t>(1 + Below(mBotRng, 2)));
-    } else if (strength >= 35 || (toCall <= mRoom.bigBlind && r < 0.6) || r < 0.1) {
+    } else if (strength >= 35 || (mBoard.empty() && toCall <= mRoom.bigBlind && r < 0.6) || r < 0.1) {
+        // Good enough cards, a cheap look at the flop, or now and then a call on nothing.
         action = VTableAction::Call;
     }
     if (!Act(account, action, by, nullptr)) {
