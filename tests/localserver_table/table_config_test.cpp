@@ -68,8 +68,13 @@ TEST(ServerConfig, ABadFileIsRefusedWithAReasonAndLeavesTheConfigAlone) {
         EXPECT_NE(error.find(tc.reason), std::string::npos) << error;
         EXPECT_EQ(config.rooms.size(), 2u);
     }
+    std::string many = "<localserver>";
+    for (int i = 1; i <= 101; ++i) many += "<room id=\"" + std::to_string(i) + "\"/>";
+    many += "</localserver>";
     VServerConfig config;
     std::string error;
+    EXPECT_FALSE(VParseServerConfig(many, config, error));
+    EXPECT_NE(error.find("more than 100 rooms"), std::string::npos) << error;
     EXPECT_FALSE(VLoadServerConfig("/nonexistent/rooms.xml", config, error));
     EXPECT_NE(error.find("cannot read"), std::string::npos);
 }

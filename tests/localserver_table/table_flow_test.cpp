@@ -2,6 +2,7 @@
 // and busts, snapshots, and many seeded bot hands with every chip accounted for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "Packets/VHandPackets.h"
@@ -290,6 +291,14 @@ TEST_F(FlowTest, AfterTheResultABrokeSeatRebuysWhenItMayAndIsStoodUpOtherwise) {
     ASSERT_EQ(stood.size(), 1u);
     EXPECT_EQ(stood[0].Slot, 1);
     EXPECT_EQ(stood[0].Reason, VServerTable::kStandOutOfChips);
+    // What the bank says about the bust reaches the player before its seat goes.
+    std::vector<uint16_t> order;
+    for (const VTableMessage& m : messages) {
+        if (m.account == Acct(1)) order.push_back(m.packet->Opcode());
+    }
+    const auto offer = std::find(order.begin(), order.end(), SCPBrokeSupplyNotify::mOpcode);
+    const auto stand = std::find(order.begin(), order.end(), SCPTexasPlayerStandUp::mOpcode);
+    EXPECT_TRUE(offer < stand);
     EXPECT_EQ(SeatView(2).chips, 1200);
     EXPECT_EQ(table->State(), VTableState_CountDown) << "two seats left: the next hand counts down";
     EXPECT_EQ(Of<SCPTexasRoundCountDown>(messages, kWatcher).size(), 1u);

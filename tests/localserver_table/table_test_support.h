@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Packets/VPlayerPackets.h"
 #include "VCard.h"
 #include "VServerTable.h"
 
@@ -50,7 +51,11 @@ public:
         return got;
     }
     void CashOut(VServerTable&, int32_t account, int64_t chips) override { gold[account] += chips; }
-    void Busted(VServerTable&, int32_t account) override { busted.push_back(account); }
+    void Busted(VServerTable& table, int32_t account) override {
+        busted.push_back(account);
+        // As the server does: the relief offer goes out before the stand-up.
+        table.PostTo(account, SCPBrokeSupplyNotify());
+    }
     int64_t Total() const {
         int64_t t = 0;
         for (const auto& g : gold) t += g.second;

@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr size_t kMaxRooms = 100;
+
 // Reads the attributes of one element into their fields; an attribute it does not know, or a value out
 // of range, is an error, so a mistyped name does not pass silently as a default.
 class Attributes {
@@ -175,6 +177,11 @@ bool VParseServerConfig(const std::string& xml, VServerConfig& config, std::stri
     }
     if (c.rooms.empty()) {
         error = "no <room> listed";
+        return false;
+    }
+    // The template list goes to the client in one packet.
+    if (c.rooms.size() > kMaxRooms) {
+        error = "more than " + std::to_string(kMaxRooms) + " rooms";
         return false;
     }
     config = std::move(c);
