@@ -524,4 +524,32 @@ TEST_F(TableServerTest, ChangingTablesMovesThePlayerAtMostOnceInTheCoolDownAndGi
     EXPECT_EQ(sat.Player.Chip, 400);
 }
 
+TEST_F(TableServerTest, ASecondLoginOfTheAccountTakesOverItsSeat) {
+    Start();
+    TableClient first(Port());
+    first.Login("same");
+    CSPPlayerGameEnter enter;
+    enter.RoomTplId = 1;
+    enter.Buyin = 400;
+    first.Send(enter);
+    EXPECT_EQ(first.Wait<SCPPlayerGameEnterResponse>().Result, 0);
+    CSPTexasPlayerSitDown sit;
+    sit.Slot = 5;
+    first.Send(sit);
+    EXPECT_EQ(first.Wait<SCPTexasPlayerSitDownResponse>().Result, 0);
+
+    TableClient second(Port());
+    second.Login("same");
+    EXPECT_EQ(second.Id(), first.Id());
+    EXPECT_EQ(first.Wait<SCPDisconnect>().Reason, 0) << "the older connection hears of the new login";
+    second.Send(CSPUpdatePlayerStatus());
+    EXPECT_EQ(second.Wait<SCPGameStatus>().Status, 1);
+    const VTexasGameTableSnapshot s = second.Wait<SCPTexasGameTableSnapshot>().Snapshot;
+    EXPECT_EQ(s.LocalSlot, 5);
+    // The old connection's requests no longer count.
+    first.Send(CSPTexasPlayerStandUp());
+    second.Send(CSPTexasPlayerStandUp());
+    EXPECT_EQ(second.Wait<SCPTexasPlayerStandUp>().Slot, 5);
+}
+
 }  // namespace

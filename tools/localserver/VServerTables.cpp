@@ -113,6 +113,14 @@ void VServerTables::Tick() {
 }
 
 void VServerTables::OnLogin(Client& c, const std::string& login, const std::string& name) {
+    // A connection speaks for one account: one it logged in before lets go of its table.
+    for (auto& entry : mAccounts) {
+        Account& other = *entry.second;
+        if (other.clientId == c.id && other.account != login) {
+            LeaveTable(other);
+            other.clientId = 0;
+        }
+    }
     auto& slot = mAccounts[login];
     if (!slot) {
         slot = std::make_unique<Account>();
@@ -524,7 +532,8 @@ void VServerTables::Register() {
         if (t) {
             SCPTexasGameTableSnapshot snapshot;
             snapshot.Snapshot = t->Snapshot(a->id);
-            SendTo(*a, snapshot);
+            t->PostTo(a->id, snapshot);
+            Flush();
         }
     });
 

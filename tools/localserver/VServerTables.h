@@ -50,8 +50,11 @@ public:
     const Account* FindAccount(const std::string& login) const;
     const Account* FindAccountById(int32_t id) const;
 
-    // Called with every packet a table sends to a client, and the table's view when the packet was made
-    // (recording views on every table from now on). On the loop thread.
+    // Called with every packet a table sends to a client (everything about the table: the hand, seats,
+    // chips, chat, the switches, the snapshot on entry and on a status request), with the table's view
+    // when the packet was made; views are recorded on every table from now on. The answers to requests
+    // (enter, leave, sit-down results, gold and ticket updates) go out directly and are not recorded.
+    // Called on the loop thread.
     using Recorder = std::function<void(int clientId, const VPacket& packet, const VTableView& view)>;
     void SetRecorder(Recorder recorder);
 
