@@ -223,6 +223,7 @@ void VLocalServer::Run() {
             if (fds[0].revents & POLLIN) Accept();
         }
         RunTimers();
+        for (auto& tick : mTickers) tick();
         UpdateCounters();
         // Flush what the handlers and commands queued, then forget closed clients.
         for (auto& c : mClients) {
@@ -366,6 +367,7 @@ void VLocalServer::Close(Client& c, const std::string& why) {
         line += " (" + std::to_string(c.heartbeatsIn) + " heartbeats received, " +
                 std::to_string(c.heartbeatsOut) + " echoed)";
     Log(line);
+    for (auto& listener : mCloseListeners) listener(c);
 }
 
 bool VLocalServer::Queue(Client& c, const void* bytes, size_t size) {
@@ -382,6 +384,13 @@ bool VLocalServer::Queue(Client& c, const void* bytes, size_t size) {
     std::lock_guard<std::mutex> lock(mCountersMutex);
     mCounters.peakQueuedBytes = std::max(mCounters.peakQueuedBytes, c.out.size());
     return true;
+}
+
+VLocalServer::Client* VLocalServer::FindClient(int id) {
+    for (auto& c : mClients) {
+        if (c->id == id) return c->closed ? nullptr : c.get();
+    }
+    return nullptr;
 }
 
 void VLocalServer::Send(Client& c, const VPacket& packet, const std::string& description) {
@@ -545,6 +554,9 @@ bool VLocalServer::RunCommand(const std::string& line, std::string* error) {
         Log(Status());
     } else if (verb == "quit" && w.size() == 1) {
         mQuit = true;
+    } else if (mCommands.count(verb) != 0) {
+        std::string why;
+        if (!mCommands[verb](w, why)) return bad(why.empty() ? "refused" : why);
     } else {
         return bad("unknown command");
     }
@@ -606,6 +618,7 @@ void VLocalServer::HandleLogin(Client& c, const CSPLogin& login) {
     }
     c.loggedIn = true;
     c.account = r.Account;
+    for (auto& listener : mLoginListeners) listener(c, login);
     if (Take(mDuplicateAfterLoginRemaining)) SendDuplicateNotice(c);
     if (Take(mDropAfterLoginRemaining)) c.closeWhenFlushed = true;
 }

@@ -138,6 +138,20 @@ public:
     }
     void Log(const std::string& line);
 
+    // Seams for services built on the server (the table server): each is called on the loop's thread.
+    // A login listener runs after every accepted login, a close listener when a connection closes (the
+    // client is still there, marked closed), a ticker once per loop pass; a command handler takes the
+    // lines whose first word is its verb (false with a reason refuses the line).
+    using LoginListener = std::function<void(Client&, const CSPLogin&)>;
+    using CloseListener = std::function<void(Client&)>;
+    using CommandHandler = std::function<bool(const std::vector<std::string>& words, std::string& error)>;
+    void AddLoginListener(LoginListener listener) { mLoginListeners.push_back(std::move(listener)); }
+    void AddCloseListener(CloseListener listener) { mCloseListeners.push_back(std::move(listener)); }
+    void AddTicker(std::function<void()> ticker) { mTickers.push_back(std::move(ticker)); }
+    void AddCommand(const std::string& verb, CommandHandler handler) { mCommands[verb] = std::move(handler); }
+    // The open connection of that id, or null.
+    Client* FindClient(int id);
+
 private:
     struct LineInput {
         int fd = -1;
@@ -178,6 +192,10 @@ private:
     std::vector<std::unique_ptr<Client>> mClients;
     std::map<uint16_t, Handler> mHandlers;
     std::vector<Timed> mTimers;
+    std::vector<LoginListener> mLoginListeners;
+    std::vector<CloseListener> mCloseListeners;
+    std::vector<std::function<void()>> mTickers;
+    std::map<std::string, CommandHandler> mCommands;
     int mNextClientId = 1;
     bool mQuit = false;
 

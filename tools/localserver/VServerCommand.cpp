@@ -106,6 +106,10 @@ bool VParseServerArgs(const std::vector<std::string>& args, VServerSetup& setup,
             }
             std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             AddScript(all, setup.commands);
+        } else if (arg == "--rooms") {
+            if (!need(setup.roomsFile)) return false;
+        } else if (arg == "--no-tables") {
+            setup.tables = false;
         } else if (arg == "--no-control") {
             setup.readControl = false;
         } else {
@@ -142,7 +146,9 @@ const char* VServerUsage() {
 
 It frames packets (uint16 length, uint16 opcode), echoes heartbeats (opcode 0), and checks each login's
 signature MD5(salt + time) against its own salt. A correctly signed login gets result 0 unless told to
-refuse; a wrongly signed one gets the bad-signature code (1, a general failure). One line per packet
+refuse; a wrongly signed one gets the bad-signature code (1, a general failure). Logged-in players get
+their record, the room templates, and cash tables of 5 or 9 seats where bots fill the other seats and
+hands are dealt and played out by the rules (see tools/localserver/README.md). One line per packet
 received or sent goes to standard output, with its time and source; heartbeats are counted (a line
 every 10 s per client, and the totals when it goes). The salt, signatures, tokens, IMEIs and
 accounts are never logged (they show as their length).
@@ -170,6 +176,9 @@ Usage: localserver [options]
   --script "CMD; CMD; ..."      commands run at start (see below)
   --script-file PATH            the same, one command per line ('#' starts a comment line)
   --no-control                  do not read commands from standard input
+  --rooms PATH                  the table server's rooms and rules (default: data/rooms.xml of the
+                                server's source folder)
+  --no-tables                   answer logins and heartbeats only: no rooms, tables or bots
   --help                        this text
 
 COUNT is a number or "all". A second login of an account always sends the notice to the
@@ -180,6 +189,7 @@ Commands (script, or one per line on standard input while it runs):
   drop | drop-after SECONDS [COUNT] | drop-after off | drop-after-login [COUNT|off]
   duplicate | duplicate-after-login [COUNT|off] | heartbeat on|off | login-timeout SECONDS|off
   after SECONDS COMMAND | status | quit
+  table-seed N (tables opened later deal from a fixed seed; 0 random) | tables | close-table ID
 
 Example (the salt in a file only you can read):
   localserver --salt-file ~/.holdem-salt --script "drop-after-login 1; after 60 quit"

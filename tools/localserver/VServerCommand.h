@@ -10,6 +10,8 @@ struct VServerSetup {
     std::string saltFile;               // empty: the salt comes from the environment
     std::vector<std::string> commands;  // run in order before the first connection
     bool readControl = true;            // commands from standard input, one per line
+    std::string roomsFile;              // the table server's data file; empty: the one in the source tree
+    bool tables = true;                 // run the table server (rooms, tables, bots)
     bool help = false;
 };
 

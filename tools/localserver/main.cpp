@@ -1,11 +1,14 @@
 // The local game server program: parses the command line, then runs the server's loop.
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "VLocalServer.h"
 #include "VServerCommand.h"
+#include "VServerConfig.h"
+#include "VServerTables.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -27,6 +30,16 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     VLocalServer server(std::move(salt));
+    std::unique_ptr<VServerTables> tables;
+    if (setup.tables) {
+        VServerConfig config;
+        const std::string rooms = setup.roomsFile.empty() ? VT_LOCALSERVER_ROOMS : setup.roomsFile;
+        if (!VLoadServerConfig(rooms, config, error)) {
+            std::cerr << "localserver: " << error << "\n";
+            return 2;
+        }
+        tables = std::make_unique<VServerTables>(server, std::move(config));
+    }
     for (const std::string& command : setup.commands) {
         if (!server.RunCommand(command, &error)) {
             std::cerr << "localserver: " << error << "\n";

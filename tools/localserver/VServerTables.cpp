@@ -1,0 +1,783 @@
+#include "VServerTables.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+#include "Packets/VHandPackets.h"
+#include "Packets/VLoginPackets.h"
+#include "Packets/VPlayerPackets.h"
+#include "Packets/VTablePackets.h"
+#include "VClock.h"
+
+namespace {
+
+// Names travel inside every snapshot; a long one would push the packet past the frame limit.
+constexpr size_t kMaxNameBytes = 64;
+
+template <class X>
+unsigned int EncodedSize(const X& packet) {
+    VByteStream s;
+    packet.toStream(s);
+    return s.Size();
+}
+
+bool ParseWhole(const std::string& text, long long lo, long long hi, long long& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+VServerTables::VServerTables(VLocalServer& server, VServerConfig config)
+    : mServer(server), mConfig(std::move(config)) {
+    Register();
+}
+
+VServerTables::~VServerTables() = default;
+
+VServerTable* VServerTables::FindTable(int32_t roomId) {
+    auto it = mTables.find(roomId);
+    return it == mTables.end() ? nullptr : it->second.get();
+}
+
+std::vector<int32_t> VServerTables::RoomIds() const {
+    std::vector<int32_t> ids;
+    for (const auto& t : mTables) ids.push_back(t.first);
+    return ids;
+}
+
+const VServerTables::Account* VServerTables::FindAccount(const std::string& login) const {
+    auto it = mAccounts.find(login);
+    return it == mAccounts.end() ? nullptr : it->second.get();
+}
+
+const VServerTables::Account* VServerTables::FindAccountById(int32_t id) const {
+    auto it = mById.find(id);
+    return it == mById.end() ? nullptr : it->second;
+}
+
+VServerTables::Account* VServerTables::ById(int32_t id) {
+    auto it = mById.find(id);
+    return it == mById.end() ? nullptr : it->second;
+}
+
+void VServerTables::SetRecorder(Recorder recorder) {
+    mRecorder = std::move(recorder);
+    for (auto& t : mTables) t.second->RecordViews(static_cast<bool>(mRecorder));
+}
+
+// ---- plumbing ----
+
+VServerTables::Account* VServerTables::Player(Client& c) {
+    if (!c.loggedIn) {
+        mServer.Log("table request from #" + std::to_string(c.id) + " before a login: ignored");
+        return nullptr;
+    }
+    auto it = mAccounts.find(c.account);
+    if (it == mAccounts.end() || it->second->clientId != c.id) return nullptr;
+    return it->second.get();
+}
+
+template <class X>
+void VServerTables::SendTo(Account& a, const X& packet) {
+    // What the tables queued goes first, so every client hears things in the order they happened.
+    Flush();
+    if (a.clientId == 0) return;
+    if (Client* c = mServer.FindClient(a.clientId)) mServer.Send(*c, packet);
+}
+
+void VServerTables::Flush() {
+    for (auto& entry : mTables) {
+        VServerTable& table = *entry.second;
+        if (!table.HasMessages()) continue;
+        for (const VTableMessage& m : table.TakeMessages()) {
+            Account* a = ById(m.account);
+            if (a == nullptr || a->clientId == 0) continue;
+            Client* c = mServer.FindClient(a->clientId);
+            if (c == nullptr) continue;
+            if (mRecorder && m.view) mRecorder(c->id, *m.packet, *m.view);
+            mServer.Send(*c, *m.packet, *m.text);
+        }
+    }
+}
+
+void VServerTables::Tick() {
+    for (auto& entry : mTables) entry.second->Advance();
+    Flush();
+}
+
+void VServerTables::OnLogin(Client& c, const std::string& login, const std::string& name) {
+    // A connection speaks for one account: one it logged in before lets go of its table.
+    for (auto& entry : mAccounts) {
+        Account& other = *entry.second;
+        if (other.clientId == c.id && other.account != login) {
+            LeaveTable(other);
+            other.clientId = 0;
+        }
+    }
+    auto& slot = mAccounts[login];
+    if (!slot) {
+        slot = std::make_unique<Account>();
+        slot->id = mNextAccountId++;
+        slot->account = login;
+        slot->gold = mConfig.startGold;
+        slot->tickets = mConfig.startTickets;
+        mById[slot->id] = slot.get();
+    }
+    Account& a = *slot;
+    a.name = name.substr(0, kMaxNameBytes);
+    if (a.name.empty()) a.name = "Guest " + std::to_string(a.id);
+    // A second login of the account takes over its place, a table included.
+    a.clientId = c.id;
+    SCPPlayerData data;
+    data.Data.Base.AccountId = a.id;
+    data.Data.Base.Name = a.name;
+    data.Data.Base.Sex = a.sex;
+    data.Data.Base.Gold = a.gold;
+    data.Data.Base.Ticket = a.tickets;
+    SendTo(a, data);
+}
+
+void VServerTables::OnClose(Client& c) {
+    for (auto& entry : mAccounts) {
+        Account& a = *entry.second;
+        if (a.clientId != c.id) continue;
+        if (a.roomId != 0) {
+            if (VServerTable* t = FindTable(a.roomId)) {
+                const int slot = t->SeatOf(a.id);
+                t->Leave(a.id);
+                if (slot >= 0) {
+                    SCPPlayerLeave gone;
+                    gone.Slot = slot;
+                    gone.Reason = 3;  // disconnected
+                    t->PostAll(gone);
+                }
+            }
+            const int32_t room = a.roomId;
+            a.roomId = 0;
+            a.clientId = 0;
+            Flush();
+            VServerTable* t = FindTable(room);
+            if (t && t->Members().empty()) mTables.erase(room);
+        }
+        a.clientId = 0;
+    }
+}
+
+// ---- money ----
+
+int64_t VServerTables::TakeChips(VServerTable& table, int32_t account, int64_t wanted) {
+    Account* a = ById(account);
+    if (a == nullptr || wanted <= 0) return 0;
+    const int64_t got = std::min(wanted, a->gold);
+    a->gold -= got;
+    if (!a->bot && got > 0) {
+        SCPPlayerGoldUpdate gold;
+        gold.Gold = a->gold;
+        table.PostTo(account, gold);
+    }
+    return got;
+}
+
+void VServerTables::CashOut(VServerTable& table, int32_t account, int64_t chips) {
+    Account* a = ById(account);
+    if (a == nullptr) return;
+    a->gold += chips;
+    if (!a->bot && chips > 0) {
+        SCPPlayerGoldUpdate gold;
+        gold.Gold = a->gold;
+        table.PostTo(account, gold);
+    }
+}
+
+void VServerTables::Busted(VServerTable& table, int32_t account) {
+    Account* a = ById(account);
+    if (a == nullptr || a->bot) return;
+    // Offered before the stand-up, so the client knows relief is coming when it loses the seat.
+    if (Broke(*a) && a->reliefsTaken < mConfig.reliefCount) {
+        SCPBrokeSupplyNotify offer;
+        offer.SupplyGold = mConfig.reliefGold;
+        offer.BrokeSupplyNum = a->reliefsTaken;
+        offer.BrokeSupplyMaxNum = mConfig.reliefCount;
+        table.PostTo(account, offer);
+    }
+}
+
+bool VServerTables::Broke(const Account& a) const {
+    int64_t chips = 0;
+    if (a.roomId != 0) {
+        auto it = mTables.find(a.roomId);
+        if (it != mTables.end()) {
+            const VTableView v = it->second->View();
+            for (const VTableSeatView& s : v.seats) {
+                if (s.player.accountId == a.id && !s.left) chips = s.chips;
+            }
+        }
+    }
+    return a.gold + chips < mConfig.reliefBelow;
+}
+
+int64_t VServerTables::BuyIn(const Account& a, const VRoomRules& room) const {
+    int64_t want = a.carry > 0 ? a.carry : room.maxBuyin;
+    want = std::max<int64_t>(room.minBuyin, std::min<int64_t>(room.maxBuyin, want));
+    return std::min(want, a.gold);
+}
+
+// ---- tables ----
+
+VServerTable* VServerTables::OpenTable(const VRoomRules& room, int32_t owner) {
+    if (static_cast<int>(mTables.size()) >= mConfig.maxTables) return nullptr;
+    const int32_t id = mNextRoomId++;
+    const uint64_t seed = mSeed == 0 ? 0 : mSeed + static_cast<uint64_t>(id);
+    auto table = std::make_unique<VServerTable>(id, room, mConfig.timing, seed, static_cast<Bank*>(this));
+    table->RecordViews(static_cast<bool>(mRecorder));
+    table->SetOwnerId(owner);
+    VServerTable& t = *table;
+    mTables[id] = std::move(table);
+    for (int i = 0; i < room.bots; ++i) AddBot(t);
+    mServer.Log("table " + std::to_string(id) + " opened: room " + std::to_string(room.id) + ", " +
+                std::to_string(room.seats) + " seats, " + std::to_string(room.bots) + " bots" +
+                (owner != 0 ? ", owner " + std::to_string(owner) : std::string()));
+    return &t;
+}
+
+void VServerTables::AddBot(VServerTable& table) {
+    const int slot = table.FirstFreeSeat();
+    if (slot < 0) return;
+    auto bot = std::make_unique<Account>();
+    bot->id = mNextBotId++;
+    bot->bot = true;
+    bot->gold = mConfig.botGold;
+    if (!mConfig.bots.empty()) {
+        const VBotName& n = mConfig.bots[mNextBotName++ % mConfig.bots.size()];
+        bot->name = n.name;
+        bot->sex = n.sex;
+    } else {
+        bot->name = "Bot " + std::to_string(bot->id - 900000);
+    }
+    bot->roomId = table.RoomId();
+    const VRoomRules& room = table.Room();
+    const int64_t chips = BuyIn(*bot, room);
+    if (chips < room.minBuyin) return;
+    bot->gold -= chips;
+    VTablePlayer p;
+    p.accountId = bot->id;
+    p.name = bot->name;
+    p.sex = bot->sex;
+    p.bot = true;
+    Account* raw = bot.get();
+    mById[bot->id] = raw;
+    mBots.push_back(std::move(bot));
+    if (table.SitDown(p, slot, chips, true, room.maxBuyin) != VServerTable::kSitOk) raw->gold += chips;
+}
+
+VServerTable* VServerTables::FindSeatFor(const VRoomRules& room, int32_t exceptRoom) {
+    for (auto& entry : mTables) {
+        VServerTable& t = *entry.second;
+        if (t.RoomId() == exceptRoom || t.Room().id != room.id || t.OwnerId() != 0 || t.Locked()) continue;
+        if (t.FreeSeatCount() > 0) return &t;
+    }
+    return OpenTable(room, 0);
+}
+
+void VServerTables::JoinTable(Account& a, VServerTable& table) {
+    a.roomId = table.RoomId();
+    table.Join(a.id);
+    SCPTexasGameTableSnapshot snapshot;
+    snapshot.Snapshot = table.Snapshot(a.id);
+    table.PostTo(a.id, snapshot);
+}
+
+void VServerTables::LeaveTable(Account& a) {
+    if (a.roomId == 0) return;
+    const int32_t room = a.roomId;
+    a.roomId = 0;
+    VServerTable* t = FindTable(room);
+    if (t == nullptr) return;
+    t->Leave(a.id);
+    Flush();
+    if (t->Members().empty()) {
+        mServer.Log("table " + std::to_string(room) + " closed: nobody left");
+        mTables.erase(room);
+    }
+}
+
+void VServerTables::CloseTable(int32_t roomId, int8_t reason) {
+    VServerTable* t = FindTable(roomId);
+    if (t == nullptr) return;
+    const std::vector<int32_t> members = t->Members();
+    for (int32_t id : members) {
+        SCPPlayerLeave gone;
+        gone.Slot = t->SeatOf(id);
+        gone.Reason = reason;
+        t->PostTo(id, gone);
+    }
+    for (int32_t id : members) {
+        t->Leave(id);
+        if (Account* a = ById(id)) a->roomId = 0;
+    }
+    Flush();
+    mTables.erase(roomId);
+    mServer.Log("table " + std::to_string(roomId) + " closed on command");
+}
+
+void VServerTables::Seat(VServerTable& table, Account& a, int slot, bool answer) {
+    const VRoomRules& room = table.Room();
+    SCPTexasPlayerSitDownResponse response;
+    response.Slot = slot;
+    if (slot < 0 || slot >= room.seats || table.SeatOf(a.id) >= 0) {
+        response.Result = VServerTable::kSitRefused;
+    } else if (!table.SeatFree(slot)) {
+        response.Result = VServerTable::kSitTaken;
+    } else {
+        const int64_t chips = BuyIn(a, room);
+        if (chips < room.minBuyin) {
+            response.Result = VServerTable::kSitNoChips;
+        } else {
+            a.gold -= chips;
+            SCPPlayerGoldUpdate gold;
+            gold.Gold = a.gold;
+            SendTo(a, gold);
+            VTablePlayer p;
+            p.accountId = a.id;
+            p.name = a.name;
+            p.sex = a.sex;
+            const int64_t rebuyTo = std::max<int64_t>(room.minBuyin, std::min<int64_t>(room.maxBuyin, chips));
+            response.Result = table.SitDown(p, slot, chips, a.autoRebuy, rebuyTo);
+            if (response.Result != VServerTable::kSitOk) {
+                a.gold += chips;
+                gold.Gold = a.gold;
+                SendTo(a, gold);
+            }
+        }
+    }
+    if (answer) SendTo(a, response);
+}
+
+int32_t VServerTables::TicketsAfter(Account& a, int32_t cost) {
+    if (cost <= 0) return a.tickets;
+    a.tickets -= cost;
+    SCPPlayerTicketUpdate update;
+    update.Ticket = a.tickets;
+    SendTo(a, update);
+    return a.tickets;
+}
+
+// ---- packets ----
+
+void VServerTables::Register() {
+    mServer.AddLoginListener(
+        [this](Client& c, const CSPLogin& login) { OnLogin(c, login.Request.Account, login.Request.Name); });
+    mServer.AddCloseListener([this](Client& c) { OnClose(c); });
+    mServer.AddTicker([this] { Tick(); });
+    mServer.AddCommand("table-seed",
+                       [this](const std::vector<std::string>& w, std::string& e) { return Command(w, e); });
+    mServer.AddCommand("tables",
+                       [this](const std::vector<std::string>& w, std::string& e) { return Command(w, e); });
+    mServer.AddCommand("close-table",
+                       [this](const std::vector<std::string>& w, std::string& e) { return Command(w, e); });
+
+    mServer.On<CSPRoomTemplateList>([this](Client& c, const CSPRoomTemplateList&) {
+        Account* a = Player(c);
+        if (!a) return;
+        SCPRoomTemplateList list;
+        for (const VRoomRules& r : mConfig.rooms) {
+            VRoomTemplate t;
+            t.RoomTplId = static_cast<uint32_t>(r.id);
+            t.BigBlind = r.bigBlind;
+            t.MinBuyin = r.minBuyin;
+            t.MaxBuyin = r.maxBuyin;
+            t.MaxPlayerNum = r.seats;
+            list.Templates.push_back(t);
+        }
+        SendTo(*a, list);
+    });
+
+    mServer.On<CSPPlayerGameEnter>([this](Client& c, const CSPPlayerGameEnter& p) {
+        Account* a = Player(c);
+        if (!a) return;
+        SCPPlayerGameEnterResponse answer;
+        const VRoomRules* room = mConfig.FindRoom(p.RoomTplId);
+        if (room == nullptr) {
+            answer.Result = 1;
+            SendTo(*a, answer);
+            return;
+        }
+        a->autoRebuy = p.AutoRebuy;
+        a->carry = p.Buyin;
+        LeaveTable(*a);
+        VServerTable* t = nullptr;
+        if (a->gold < room->minBuyin) {
+            answer.Result = 4;
+        } else if ((t = FindSeatFor(*room, 0)) == nullptr) {
+            answer.Result = 2;
+        }
+        SendTo(*a, answer);
+        if (t) JoinTable(*a, *t);
+        Flush();
+    });
+
+    mServer.On<CSPPlayerGameEnterEx>([this](Client& c, const CSPPlayerGameEnterEx& p) {
+        Account* a = Player(c);
+        if (!a) return;
+        SCPPlayerGameEnterResponse answer;
+        VServerTable* t = FindTable(p.RoomId);
+        if (t == nullptr) {
+            answer.Result = 2;
+        } else if (a->roomId == p.RoomId) {
+            answer.Result = 0;  // already there: the snapshot again
+        } else if (t->Locked() && t->OwnerId() != a->id) {
+            answer.Result = 6;
+        } else if (t->FreeSeatCount() == 0) {
+            answer.Result = 3;
+        } else {
+            LeaveTable(*a);
+            t = FindTable(p.RoomId);  // leaving may have closed tables, never this one (it has players)
+        }
+        SendTo(*a, answer);
+        if (answer.Result == 0 && t) JoinTable(*a, *t);
+        Flush();
+    });
+
+    mServer.On<CSPPlayerCreateGame>([this](Client& c, const CSPPlayerCreateGame& p) {
+        Account* a = Player(c);
+        if (!a) return;
+        SCPPlayerCreateGameResponse answer;
+        const VRoomRules* room = mConfig.FindRoom(p.RoomTplId);
+        if (room == nullptr || a->tickets < mConfig.ticketsCreate || a->gold < room->minBuyin) {
+            answer.Result = 1;
+        } else if (static_cast<int>(mTables.size()) >= mConfig.maxTables) {
+            answer.Result = 2;
+        }
+        if (answer.Result != 0) {
+            SendTo(*a, answer);
+            return;
+        }
+        a->autoRebuy = p.AutoRebuy;
+        a->carry = p.Buyin;
+        LeaveTable(*a);
+        VServerTable* t = OpenTable(*room, a->id);
+        if (t == nullptr) {
+            answer.Result = 2;
+            SendTo(*a, answer);
+            return;
+        }
+        TicketsAfter(*a, mConfig.ticketsCreate);
+        SendTo(*a, answer);
+        JoinTable(*a, *t);
+        Flush();
+    });
+
+    mServer.On<CSPPlayerChangeGame>([this](Client& c, const CSPPlayerChangeGame&) {
+        Account* a = Player(c);
+        if (!a) return;
+        SCPPlayerChangeGameResponse answer;
+        VServerTable* current = FindTable(a->roomId);
+        const int64_t now = VClock::NowNanos();
+        if (current == nullptr) {
+            answer.Result = 1;
+            SendTo(*a, answer);
+            return;
+        }
+        if (a->lastChangeNanos >= 0 &&
+            now - a->lastChangeNanos < static_cast<int64_t>(mConfig.changeTableSeconds) * 1000000000) {
+            answer.Result = 2;
+            SendTo(*a, answer);
+            return;
+        }
+        const VRoomRules room = current->Room();
+        const int32_t from = current->RoomId();
+        VServerTable* next = FindSeatFor(room, from);
+        if (next == nullptr) {
+            answer.Result = 1;
+            SendTo(*a, answer);
+            return;
+        }
+        const int32_t to = next->RoomId();
+        LeaveTable(*a);
+        a->lastChangeNanos = now;
+        SendTo(*a, answer);
+        if (VServerTable* t = FindTable(to)) JoinTable(*a, *t);
+        Flush();
+    });
+
+    mServer.On<CSPPlayerGameLeave>([this](Client& c, const CSPPlayerGameLeave&) {
+        Account* a = Player(c);
+        if (!a) return;
+        LeaveTable(*a);
+        SendTo(*a, SCPPlayerGameLeaveResponse());
+    });
+
+    mServer.On<CSPUpdatePlayerStatus>([this](Client& c, const CSPUpdatePlayerStatus&) {
+        Account* a = Player(c);
+        if (!a) return;
+        SCPPlayerData data;
+        data.Data.Base.AccountId = a->id;
+        data.Data.Base.Name = a->name;
+        data.Data.Base.Sex = a->sex;
+        data.Data.Base.Gold = a->gold;
+        data.Data.Base.Ticket = a->tickets;
+        SendTo(*a, data);
+        VServerTable* t = FindTable(a->roomId);
+        SCPGameStatus status;
+        status.Status = t != nullptr ? 1 : 0;
+        SendTo(*a, status);
+        // The whole table again, as it stands mid-hand.
+        if (t) {
+            SCPTexasGameTableSnapshot snapshot;
+            snapshot.Snapshot = t->Snapshot(a->id);
+            t->PostTo(a->id, snapshot);
+            Flush();
+        }
+    });
+
+    mServer.On<CSPTexasPlayerSitDown>([this](Client& c, const CSPTexasPlayerSitDown& p) {
+        Account* a = Player(c);
+        if (!a) return;
+        VServerTable* t = FindTable(a->roomId);
+        if (t == nullptr) {
+            SCPTexasPlayerSitDownResponse answer;
+            answer.Result = VServerTable::kSitRefused;
+            answer.Slot = p.Slot;
+            SendTo(*a, answer);
+            return;
+        }
+        Seat(*t, *a, p.Slot, true);
+        Flush();
+    });
+
+    mServer.On<CSPTexasPlayerStandUp>([this](Client& c, const CSPTexasPlayerStandUp&) {
+        Account* a = Player(c);
+        if (!a) return;
+        VServerTable* t = FindTable(a->roomId);
+        if (t == nullptr || !t->StandUp(a->id, VServerTable::kStandAsked)) {
+            mServer.Log("stand-up of #" + std::to_string(c.id) + " refused: not seated");
+        }
+        Flush();
+    });
+
+    mServer.On<CSPTexasUpdateSetting>([this](Client& c, const CSPTexasUpdateSetting& p) {
+        Account* a = Player(c);
+        if (!a) return;
+        a->autoRebuy = p.AutoRebuy;
+        a->carry = p.ChipCarriedSetting;
+        if (VServerTable* t = FindTable(a->roomId)) {
+            const VRoomRules& room = t->Room();
+            const int64_t to = std::max<int64_t>(room.minBuyin, std::min<int64_t>(room.maxBuyin, a->carry));
+            t->SetRebuy(a->id, a->autoRebuy, to);
+        }
+        SendTo(*a, SCPTexasUpdateSettingResponse());
+    });
+
+    auto act = [this](Client& c, VTableAction action, int64_t amount, const char* name) {
+        Account* a = Player(c);
+        if (!a) return;
+        VServerTable* t = FindTable(a->roomId);
+        std::string why = "not at a table";
+        if (t == nullptr || !t->Act(a->id, action, amount, &why)) {
+            mServer.Log(std::string(name) + " of #" + std::to_string(c.id) + " refused: " + why);
+        } else if (!why.empty()) {
+            mServer.Log(std::string(name) + " of #" + std::to_string(c.id) + ": " + why);
+        }
+        Flush();
+    };
+    mServer.On<CSPTexasCall>(
+        [act](Client& c, const CSPTexasCall&) { act(c, VTableAction::Call, 0, "call"); });
+    mServer.On<CSPTexasCheck>(
+        [act](Client& c, const CSPTexasCheck&) { act(c, VTableAction::Check, 0, "check"); });
+    mServer.On<CSPTexasFold>(
+        [act](Client& c, const CSPTexasFold&) { act(c, VTableAction::Fold, 0, "fold"); });
+    mServer.On<CSPTexasRaise>(
+        [act](Client& c, const CSPTexasRaise& p) { act(c, VTableAction::Raise, p.Bet, "raise"); });
+
+    // Chat: from a seat only, while the table's chat switch is on; the relay goes to everybody at the
+    // table, the sender included, and must stay one packet.
+    auto chatSeat = [this](Client& c, const char* what, Account*& a, VServerTable*& t) {
+        a = Player(c);
+        if (!a) return -1;
+        t = FindTable(a->roomId);
+        const int slot = t ? t->SeatOf(a->id) : -1;
+        std::string why;
+        if (t == nullptr)
+            why = "not at a table";
+        else if (slot < 0)
+            why = "not seated";
+        else if (!t->ChatFlag())
+            why = "the table's chat is switched off";
+        if (!why.empty()) {
+            mServer.Log(std::string(what) + " of #" + std::to_string(c.id) + " dropped: " + why);
+            return -1;
+        }
+        return slot;
+    };
+    mServer.On<CSPChatText>([this, chatSeat](Client& c, const CSPChatText& p) {
+        Account* a = nullptr;
+        VServerTable* t = nullptr;
+        const int slot = chatSeat(c, "chat text", a, t);
+        if (slot < 0) return;
+        if (p.TextIndex < -1 || p.TextIndex > 7) {
+            mServer.Log("chat text of #" + std::to_string(c.id) + " dropped: no quick text " +
+                        std::to_string(p.TextIndex));
+            return;
+        }
+        SCPChatText relay;
+        relay.Slot = slot;
+        relay.TextIndex = p.TextIndex;
+        if (p.TextIndex == -1) relay.Text = p.Text;
+        relay.Sex = a->sex;
+        if (EncodedSize(relay) > kVMaxPacketLength) {
+            mServer.Log("chat text of #" + std::to_string(c.id) + " dropped: too long to relay");
+            return;
+        }
+        t->PostAll(relay);
+        Flush();
+    });
+    mServer.On<CSPChatFace>([this, chatSeat](Client& c, const CSPChatFace& p) {
+        Account* a = nullptr;
+        VServerTable* t = nullptr;
+        const int slot = chatSeat(c, "face", a, t);
+        if (slot < 0) return;
+        SCPChatFace relay;
+        relay.Slot = slot;
+        relay.FaceId = p.FaceId;
+        if (EncodedSize(relay) > kVMaxPacketLength) {
+            mServer.Log("face of #" + std::to_string(c.id) + " dropped: too long to relay");
+            return;
+        }
+        t->PostAll(relay);
+        Flush();
+    });
+    mServer.On<CSPEmoji>([this, chatSeat](Client& c, const CSPEmoji& p) {
+        Account* a = nullptr;
+        VServerTable* t = nullptr;
+        const int slot = chatSeat(c, "emoji", a, t);
+        if (slot < 0) return;
+        if (p.TargetSlot < 0 || p.TargetSlot >= t->Room().seats) {
+            mServer.Log("emoji of #" + std::to_string(c.id) + " dropped: no seat " +
+                        std::to_string(p.TargetSlot));
+            return;
+        }
+        SCPEmoji relay;
+        relay.Slot = slot;
+        relay.TargetSlot = p.TargetSlot;
+        relay.EmojiId = p.EmojiId;
+        t->PostAll(relay);
+        Flush();
+    });
+    mServer.On<CSPChatVoice>([this, chatSeat](Client& c, const CSPChatVoice& p) {
+        Account* a = nullptr;
+        VServerTable* t = nullptr;
+        const int slot = chatSeat(c, "voice clip", a, t);
+        if (slot < 0) return;
+        const size_t size = p.Content.size() + p.FileName.size();
+        if (size > mConfig.voiceBytes || !p.FitsRelay()) {
+            mServer.Log("voice clip of #" + std::to_string(c.id) + " dropped: " + std::to_string(size) +
+                        " bytes of clip and name, the cap is " + std::to_string(mConfig.voiceBytes));
+            return;
+        }
+        SCPChatVoice relay;
+        relay.Content = p.Content;
+        relay.FileName = p.FileName;
+        relay.Slot = slot;
+        relay.Seconds = p.Seconds;
+        t->PostAll(relay);
+        Flush();
+    });
+
+    // The owner's switches: the new value goes to everybody at the table; a refusal to the owner only.
+    mServer.On<CSPLockRoom>([this](Client& c, const CSPLockRoom& p) {
+        Account* a = Player(c);
+        if (!a) return;
+        VServerTable* t = FindTable(a->roomId);
+        SCPLockRoomResponse answer;
+        answer.Locked = t ? t->Locked() : false;
+        if (t == nullptr || t->OwnerId() != a->id) {
+            answer.Result = 1;
+        } else if (p.Locked && !t->Locked() && a->tickets < mConfig.ticketsLock) {
+            answer.Result = 2;
+        }
+        if (answer.Result != 0) {
+            SendTo(*a, answer);
+            return;
+        }
+        if (p.Locked && !t->Locked()) TicketsAfter(*a, mConfig.ticketsLock);
+        t->SetLocked(p.Locked);
+        answer.Locked = p.Locked;
+        t->PostAll(answer);
+        Flush();
+    });
+    mServer.On<CSPEnableChat>([this](Client& c, const CSPEnableChat& p) {
+        Account* a = Player(c);
+        if (!a) return;
+        VServerTable* t = FindTable(a->roomId);
+        SCPEnableChatResponse answer;
+        answer.ChatFlag = t ? t->ChatFlag() : false;
+        if (t == nullptr || t->OwnerId() != a->id) {
+            answer.Result = 1;
+        } else if (p.ChatFlag && !t->ChatFlag() && a->tickets < mConfig.ticketsChat) {
+            answer.Result = 2;
+        }
+        if (answer.Result != 0) {
+            SendTo(*a, answer);
+            return;
+        }
+        if (p.ChatFlag && !t->ChatFlag()) TicketsAfter(*a, mConfig.ticketsChat);
+        t->SetChatFlag(p.ChatFlag);
+        answer.ChatFlag = p.ChatFlag;
+        t->PostAll(answer);
+        Flush();
+    });
+
+    mServer.On<CSPGetBrokeSupply>([this](Client& c, const CSPGetBrokeSupply&) {
+        Account* a = Player(c);
+        if (!a) return;
+        SCPGetBrokeSupplyResponse answer;
+        if (!Broke(*a) || a->reliefsTaken >= mConfig.reliefCount) {
+            answer.Result = 1;
+            SendTo(*a, answer);
+            return;
+        }
+        a->gold += mConfig.reliefGold;
+        ++a->reliefsTaken;
+        SCPPlayerGoldUpdate gold;
+        gold.Gold = a->gold;
+        SendTo(*a, gold);
+        SendTo(*a, answer);
+    });
+}
+
+bool VServerTables::Command(const std::vector<std::string>& w, std::string& error) {
+    long long n = 0;
+    if (w[0] == "table-seed" && w.size() == 2 && ParseWhole(w[1], 0, 1LL << 62, n)) {
+        mSeed = static_cast<uint64_t>(n);
+        return true;
+    }
+    if (w[0] == "tables" && w.size() == 1) {
+        if (mTables.empty()) mServer.Log("tables: none");
+        for (auto& entry : mTables) {
+            const VTableView v = entry.second->View();
+            std::ostringstream os;
+            os << "table " << v.roomId << ": room " << entry.second->Room().id << " state " << v.state
+               << " hand " << v.handNumber << " seated " << v.seats.size() << "/" << v.seatCount
+               << " watching " << entry.second->Members().size() << " chips " << v.ChipsOnTable();
+            mServer.Log(os.str());
+        }
+        return true;
+    }
+    if (w[0] == "close-table" && w.size() == 2 && ParseWhole(w[1], 1, INT32_MAX, n)) {
+        if (FindTable(static_cast<int32_t>(n)) == nullptr) {
+            error = "no table " + w[1];
+            return false;
+        }
+        CloseTable(static_cast<int32_t>(n), 4);
+        return true;
+    }
+    error = "usage: table-seed N | tables | close-table ID";
+    return false;
+}
