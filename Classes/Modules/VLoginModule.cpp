@@ -98,6 +98,9 @@ void VLoginModule::SetLoginOne(bool first) {
         mAccount.clear();
         mName.clear();
         mToken.clear();
+        // Nothing cached for the previous account may reach the next one.
+        VHallModule::Inst()->ClearForAccountSwitch();
+        VMallModule::Inst()->ClearForAccountSwitch();
     }
 }
 
