@@ -470,6 +470,12 @@ void VLocalServer::SendDuplicateNotice(Client& c) {
     Send(c, notice);
 }
 
+VLocalServer::Client* VLocalServer::FindLoggedIn(const std::string& account) {
+    for (auto& c : mClients)
+        if (!c->closed && c->loggedIn && c->account == account) return c.get();
+    return nullptr;
+}
+
 void VLocalServer::CloseMalformed(Client& c, const char* name) {
     Log("recv #" + std::to_string(c.id) + " " + name + ": body does not decode");
     Close(c, "malformed packet");
@@ -500,6 +506,7 @@ void VLocalServer::HandleLogin(Client& c, const CSPLogin& login) {
     }
     c.loggedIn = true;
     c.account = r.Account;
+    if (mLoginListener) mLoginListener(c);
     if (Take(mDuplicateAfterLoginRemaining)) SendDuplicateNotice(c);
     if (Take(mDropAfterLoginRemaining)) c.closeWhenFlushed = true;
 }

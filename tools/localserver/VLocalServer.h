@@ -97,6 +97,11 @@ public:
         });
     }
 
+    // Called right after each accepted login is answered (the lobby sends the player's data).
+    void SetLoginListener(std::function<void(Client&)> listener) { mLoginListener = std::move(listener); }
+    // The open, logged-in connection of an account, or null.
+    Client* FindLoggedIn(const std::string& account);
+
     // Queues a packet for a client and logs it.
     void Send(Client& client, const VPacket& packet, const std::string& description);
     template <class X>
@@ -154,4 +159,5 @@ private:
     int mDropAfterLoginRemaining = 0;
     int mDuplicateAfterLoginRemaining = 0;
     bool mEchoHeartbeat = true;
+    std::function<void(Client&)> mLoginListener;
 };

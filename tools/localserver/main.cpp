@@ -1,11 +1,13 @@
 // The local game server program: parses the command line, then runs the server's loop.
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "VLocalServer.h"
 #include "VServerCommand.h"
+#include "VServerLobby.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -27,6 +29,14 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     VLocalServer server(std::move(salt));
+    // The lobby and shop data: LOCALSERVER_LOBBY_DATA names another file than the shipped one.
+    VServerLobby lobby;
+    const char* lobbyData = std::getenv("LOCALSERVER_LOBBY_DATA");
+    if (!lobby.Load(lobbyData && *lobbyData ? lobbyData : VT_LOBBY_DATA, &error)) {
+        std::cerr << "localserver: " << error << "\n";
+        return 2;
+    }
+    lobby.Attach(server);
     for (const std::string& command : setup.commands) {
         if (!server.RunCommand(command, &error)) {
             std::cerr << "localserver: " << error << "\n";
