@@ -14,6 +14,7 @@
 #include "Packets/VPlayerPackets.h"
 #include "Packets/VTablePackets.h"
 #include "Platform/VBillingManager.h"
+#include "Stage/Log.h"
 #include "UI/VLoading.h"
 #include "UI/VMessage.h"
 #include "UI/VMessageBox.h"
@@ -157,6 +158,11 @@ void VHallModule::RequestChangePlayerFieldSign(const std::string& signature) {
 }
 
 void VHallModule::RequestChangePlayerIcon(const std::string& address) {
+    // Every viewer of the profile fetches this address: only a web address is offered.
+    if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) {
+        stage::log("icon change refused: not an http or https address");
+        return;
+    }
     CSPChangePlayerIcon packet;
     packet.Icon = address;
     SendWaiting(packet);

@@ -99,6 +99,7 @@ public:
     void RequestChangePlayerName(const std::string& name);
     void RequestChangePlayerSex(signed char sex);
     void RequestChangePlayerFieldSign(const std::string& signature);
+    // Only an http:// or https:// address is sent.
     void RequestChangePlayerIcon(const std::string& address);
     void FeedBack(const std::string& text);
     // Served from the cache while the last rank request of any kind is under 300 seconds old.

@@ -171,6 +171,16 @@ TEST_F(Requests, EachShopRequestSendsItsPacketBehindTheOverlay) {
     for (const RequestCase& c : cases) ExpectSent(c.call, c.bytes, c.overlay, c.what);
 }
 
+TEST_F(Requests, AnIconAddressOtherThanAWebAddressIsNeverSent) {
+    VHallModule* h = VHallModule::Inst();
+    for (const char* address : {"", "file:///data/data/app/shared_prefs.xml", "javascript:alert(1)",
+                                "ftp://x/a.jpg", " https://x/a.jpg", "HTTPS://x"}) {
+        ExpectNothingSent([h, address] { h->RequestChangePlayerIcon(address); }, address);
+    }
+    ExpectSent([h] { h->RequestChangePlayerIcon("http://x/a.jpg"); },
+               Make<CSPChangePlayerIcon>([](auto& p) { p.Icon = "http://x/a.jpg"; }), true, "http");
+}
+
 TEST_F(Requests, AMailIndexOutsideTheListSendsNothing) {
     GiveMails({5, 6});
     VHallModule* h = VHallModule::Inst();
