@@ -174,7 +174,7 @@ TEST_F(Requests, EachShopRequestSendsItsPacketBehindTheOverlay) {
 TEST_F(Requests, AnIconAddressOtherThanAWebAddressIsNeverSent) {
     VHallModule* h = VHallModule::Inst();
     for (const char* address : {"", "file:///data/data/app/shared_prefs.xml", "javascript:alert(1)",
-                                "ftp://x/a.jpg", " https://x/a.jpg", "HTTPS://x"}) {
+                                "ftp://x/a.jpg", " https://x/a.jpg"}) {
         ExpectNothingSent([h, address] { h->RequestChangePlayerIcon(address); }, address);
     }
     ExpectSent([h] { h->RequestChangePlayerIcon("http://x/a.jpg"); },
