@@ -403,3 +403,30 @@ TEST_F(LobbyServer, AnAccountSwitchLeavesNothingOfTheOldAccountsLobbyAndShop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LobbyData, ABrokenFileIsRefusedWithItsReasonAndChangesNothing) {
+    VServerLobby lobby;
+    std::string error;
+    ASSERT_TRUE(lobby.LoadText("<lobby><player account=\"a\" id=\"5\" gold=\"7\"/></lobby>", &error))
+        << error;
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"<lobby><player", "does not parse"}, Case{"<shop/>", "root element"},
+                          Case{"<lobby><player account=\"\" id=\"5\"/></lobby>", "needs an account"},
+                          Case{"<lobby><player account=\"b\" id=\"0\"/></lobby>", "needs an account"}}) {
+        error.clear();
+        EXPECT_FALSE(lobby.LoadText(c.text, &error)) << c.text;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    ASSERT_NE(lobby.FindPlayer("a"), nullptr);
+    EXPECT_EQ(lobby.FindPlayer("a")->data.Base.Gold, 7);
+    EXPECT_FALSE(lobby.Load("/nonexistent/lobby.xml", &error));
+    EXPECT_TRUE(lobby.Load(VT_LOBBY_DATA, &error)) << error;
+    EXPECT_EQ(lobby.FindPlayer(1004)->account, "whale");
+}
+
+}  // namespace
