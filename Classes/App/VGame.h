@@ -17,6 +17,9 @@ public:
 
     // Once, from the first scene's enter-transition-finished callback.
     void Start();
+    // Points the lower layers' entry points (Java natives, text clamp) at the modules; run by Start
+    // before anything else.
+    static void InstallServices();
     // Each frame; the session delivers its outcomes and packets here.
     void Update(float dt);
     // Stops the session (both threads joined). Callers end the engine right after it.

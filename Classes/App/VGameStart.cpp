@@ -6,7 +6,9 @@
 #include "Core/VDeploySettings.h"
 #include "Core/VLocalize.h"
 #include "Modules/VLoginModule.h"
+#include "Modules/VMallModule.h"
 #include "Modules/VStartupModule.h"
+#include "Platform/VBillingManager.h"
 #include "Platform/VJavaNatives.h"
 #include "Stage/Director.h"
 #include "Table/VEffect.h"
@@ -26,16 +28,34 @@ void EndEngine() {
     stage::Director::getInstance()->end();
 }
 
-// The labels' width clamp and the Facebook login entry reach the real modules from here on.
-void InstallServices() {
+}  // namespace
+
+// The labels' width clamp, the Facebook login entry and the store's reports reach the real modules
+// from here on. The natives call these on the main thread; the billing agent is looked up there.
+void VGame::InstallServices() {
     InstallTextClamp();
     VJavaNatives::SetFacebookLoginHandler(
         [](const std::string& account, const std::string& name, const std::string& picture) {
             VLoginModule::Inst()->LoginWithToken(account, name, picture);
         });
+    VJavaNatives::SetBillingHandlers(
+        [](const std::vector<VStorePurchase>& owned) {
+            if (VBillingAgentGooglePay* agent = VBillingAgentGooglePay::Current())
+                agent->ProcessPenddingOrders(owned);
+        },
+        [](const VStorePurchase& bought) {
+            if (VBillingAgentGooglePay* agent = VBillingAgentGooglePay::Current())
+                agent->Exchange(bought.itemId, bought.storeOrderId, bought.payload, bought.text4,
+                                bought.text5);
+        });
+    VBillingAgentGooglePay::SetReportHandler([](bool ok, const std::string& serverOrderId,
+                                                const std::string& itemId, const std::string& storeOrderId,
+                                                const std::string& text4, const std::string& text5,
+                                                const std::string& publicKey) {
+        VMallModule::Inst()->RequestPayResultNotify(ok, serverOrderId, itemId, storeOrderId, text4, text5,
+                                                    publicKey);
+    });
 }
-
-}  // namespace
 
 int VGame::GetConnectFailures() {
     return sConnectFailures;

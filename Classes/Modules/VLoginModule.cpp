@@ -99,8 +99,10 @@ void VLoginModule::SetLoginOne(bool first) {
         mAccount.clear();
         mName.clear();
         mToken.clear();
-        // The next account must not see, or act on, what was cached for this one.
+        // Nothing cached for the previous account may reach the next one.
         VFriend::Inst()->ClearForAccountSwitch();
+        VHallModule::Inst()->ClearForAccountSwitch();
+        VMallModule::Inst()->ClearForAccountSwitch();
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include <jni.h>
 
+#include <utility>
+
 #include "Core/VDeploySettings.h"
 #include "Core/VLocalPlayer.h"
+#include "Platform/VJavaContract.h"
 #include "Stage/Jni/JavaBridge.h"
 #include "Stage/Log.h"
 
@@ -12,12 +15,13 @@ using stage::jni::JavaCall;
 
 namespace {
 
-constexpr const char* kBillingClass = "com/mevo/texas/billing/Billing";
+using VJava::kBillingClass;
 
 bool gBound = false;
 jclass gBillingClass = nullptr;
 jobject gAdapter = nullptr;
 VBillingAgentGooglePay* gAgent = nullptr;
+VBillingAgentGooglePay::ReportHandler gReport;
 
 void jniBillingFree() {
     if (JNIEnv* env = JavaBridge::getEnv()) {
@@ -47,8 +51,8 @@ void jniBillingInit() {
         stage::log("can't find billing adapter class!");
         return;
     }
-    jmethodID getAdapter =
-        env->GetStaticMethodID(gBillingClass, "getAdapter", "()Lcom/mevo/texas/billing/Billing;");
+    jmethodID getAdapter = env->GetStaticMethodID(gBillingClass, VJava::kBillingGetAdapter.name,
+                                                  VJava::kBillingGetAdapter.signature);
     if (JavaBridge::checkException(env, "Billing.getAdapter") || !getAdapter) {
         stage::log("Failed to find static method id of %s", "getAdapter");
         jniBillingFree();
@@ -63,7 +67,8 @@ void jniBillingInit() {
     gAdapter = env->NewGlobalRef(adapter);
     env->DeleteLocalRef(adapter);
     stage::log("google pay billing adapter initialized successfully!");
-    jmethodID init = env->GetStaticMethodID(gBillingClass, "init", "(Ljava/lang/String;)V");
+    jmethodID init =
+        env->GetStaticMethodID(gBillingClass, VJava::kBillingInit.name, VJava::kBillingInit.signature);
     if (JavaBridge::checkException(env, "Billing.init") || !init) {
         stage::log("Failed to find static init method");
         jniBillingFree();
@@ -80,8 +85,8 @@ void jniBillingInit() {
 }
 
 // An instance method of the adapter; an empty call when billing is not bound.
-JavaCall AdapterMethod(const char* name, const char* signature) {
-    return JavaCall::findInstance(gAdapter, kBillingClass, name, signature);
+JavaCall AdapterMethod(const VJava::Method& m) {
+    return JavaCall::findInstance(gAdapter, kBillingClass, m.name, m.signature);
 }
 
 }  // namespace
@@ -109,7 +114,7 @@ bool VBillingAgentGooglePay::IsBillingEnabled() {
 void VBillingAgentGooglePay::QueryAndProcessPenddingOrders() {
     stage::log("Query GooglePay Orders...");
     if (!IsBillingEnabled()) return;
-    JavaCall call = AdapterMethod("_asyncQueryItems", "()V");
+    JavaCall call = AdapterMethod(VJava::kBillingAsyncQueryItems);
     if (!call) {
         stage::log("java method not implement");
         return;
@@ -123,7 +128,7 @@ bool VBillingAgentGooglePay::PurchaseItem(const std::string& itemId, const std::
     stage::log("Billing~~1~~~~~~PurchaseItem ItemId = %s payload = %s", itemId.c_str(), payload.c_str());
     stage::log("GooglePay Purchase...");
     if (IsBillingEnabled()) {
-        JavaCall call = AdapterMethod("_purchase", "(Ljava/lang/String;Ljava/lang/String;)V");
+        JavaCall call = AdapterMethod(VJava::kBillingPurchase);
         if (call)
             call.callVoid({itemId, payload});
         else
@@ -136,13 +141,38 @@ bool VBillingAgentGooglePay::ConsumeItem(const std::string& itemId, const std::s
     stage::log("Billing~~3~~~~~~ConsumeItem ItemId = %s payload = %s", itemId.c_str(), payload.c_str());
     stage::log("GooglePay Consume...");
     if (IsBillingEnabled()) {
-        JavaCall call = AdapterMethod("_consume", "([Ljava/lang/String;)V");
+        JavaCall call = AdapterMethod(VJava::kBillingConsume);
         if (call)
             call.callVoid({stage::jni::Arg::textArray({itemId})});
         else
             stage::log("java _consume method not implement");
     }
     return true;
+}
+
+void VBillingAgentGooglePay::SetReportHandler(ReportHandler handler) {
+    gReport = std::move(handler);
+}
+
+void VBillingAgentGooglePay::ProcessPenddingOrders(const std::vector<PendingOrder>& orders) {
+    for (const PendingOrder& order : orders) {
+        if (order.status != 0) continue;
+        stage::log("Billing~~2.1~~~~~~Exchange id = %s orderId = %s payload = %s", order.itemId.c_str(),
+                   order.storeOrderId.c_str(), order.payload.c_str());
+        Exchange(order.itemId, order.storeOrderId, order.payload, order.text4, order.text5);
+    }
+}
+
+void VBillingAgentGooglePay::Exchange(const std::string& itemId, const std::string& storeOrderId,
+                                      const std::string& payload, const std::string& text4,
+                                      const std::string& text5) {
+    const size_t colon = payload.find(':');
+    const std::string serverOrderId = colon == std::string::npos ? std::string() : payload.substr(0, colon);
+    stage::log("Billing~~2.2~~~~~~Exchange ServerOrderId = %s ItemId = %s OrderId = %s",
+               serverOrderId.c_str(), itemId.c_str(), storeOrderId.c_str());
+    if (gReport)
+        gReport(true, serverOrderId, itemId, storeOrderId, text4, text5,
+                VDeploySettings::Inst().StorePublicKey());
 }
 
 // ---- manager ----

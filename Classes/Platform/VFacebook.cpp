@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "Platform/VJavaContract.h"
 #include "Stage/Jni/JavaBridge.h"
 #include "Stage/Log.h"
 
@@ -12,7 +13,7 @@ using stage::jni::JavaCall;
 
 namespace {
 
-constexpr const char* kFacebookClass = "com/mevo/texas/FacebookAdapter";
+using VJava::kFacebookClass;
 
 VFacebook* gInstance = nullptr;
 bool gTried = false;
@@ -39,7 +40,8 @@ void jniFacebookInit() {
         stage::log("new class global reference failed!");
         return;
     }
-    jmethodID getAdapter = env->GetStaticMethodID(gClass, "getAdapter", "()Lcom/mevo/texas/FacebookAdapter;");
+    jmethodID getAdapter =
+        env->GetStaticMethodID(gClass, VJava::kFacebookGetAdapter.name, VJava::kFacebookGetAdapter.signature);
     if (JavaBridge::checkException(env, "FacebookAdapter.getAdapter") || !getAdapter) {
         stage::log("Failed to find static method id of %s", "getAdapter");
         return;
@@ -71,8 +73,52 @@ bool VFacebook::IsFacebookEnabled() {
 }
 
 void VFacebook::RequestLogin() {
+    jniFacebookLogin();
+}
+
+void VFacebook::RequestLogout() {
+    jniFacebookLogout();
+}
+
+void jniFacebookLogin() {
     jniFacebookInit();
-    if (!IsFacebookEnabled()) return;
-    JavaCall call = JavaCall::findInstance(gAdapter, kFacebookClass, "login", "()V");
+    if (!VFacebook::IsFacebookEnabled()) return;
+    JavaCall call = JavaCall::findInstance(gAdapter, kFacebookClass, VJava::kFacebookLogin.name,
+                                           VJava::kFacebookLogin.signature);
     if (call) call.callVoid();
 }
+
+void jniFacebookLogout() {}
+
+std::string jniFacebookGetUserID() {
+    if (!VFacebook::IsFacebookEnabled()) return std::string();
+    if (!JavaBridge::getEnv()) {
+        stage::log("can't get java env!");
+        return std::string();
+    }
+    std::string id;
+    JavaCall call = JavaCall::findInstance(gAdapter, kFacebookClass, VJava::kFacebookGetUserID.name,
+                                           VJava::kFacebookGetUserID.signature);
+    if (!call || !call.callString(id)) return std::string();
+    return id;
+}
+
+bool jniFacebookIsLoggedIn() {
+    return false;
+}
+
+std::string jniFacebookGetAccessToken() {
+    return std::string();
+}
+
+std::string jniFacebookGetAppID() {
+    return std::string();
+}
+
+void jniFacebookNewMeRequest() {}
+
+void jniFacebookGetFriends() {}
+
+void jniFacebookAppInviteDialog(const std::string&, const std::string&) {}
+
+void jniFacebookFree() {}

@@ -90,7 +90,8 @@ TEST_F(Login, GuestButtonSendsTheSignedRequestAndSuccessOpensTheLobby) {
     EXPECT_EQ(r.Platform, "ANDROID");
     EXPECT_EQ(r.DeviceName, kDeviceName);
 
-    EXPECT_EQ(SceneChild(VLoading::kName), nullptr);
+    // The login's overlay is gone; the one now up waits for the VIP templates, asked right after.
+    EXPECT_NE(SceneChild(VLoading::kName), nullptr);
     EXPECT_EQ(hallOpened, 1);
     EXPECT_EQ(VLocalPlayer::Inst()->GetState(), PlayerState_Hall);
     EXPECT_FALSE(VLoginModule::Inst()->IsFirstLogin());

@@ -588,6 +588,12 @@ void VLocalServer::SendDuplicateNotice(Client& c) {
     Send(c, notice);
 }
 
+VLocalServer::Client* VLocalServer::FindLoggedIn(const std::string& account) {
+    for (auto& c : mClients)
+        if (!c->closed && c->loggedIn && c->account == account) return c.get();
+    return nullptr;
+}
+
 void VLocalServer::CloseMalformed(Client& c, const char* name) {
     Log("recv #" + std::to_string(c.id) + " " + name + ": body does not decode");
     Close(c, "malformed packet");

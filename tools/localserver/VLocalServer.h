@@ -130,6 +130,9 @@ public:
         });
     }
 
+    // The open, logged-in connection of an account, or null.
+    Client* FindLoggedIn(const std::string& account);
+
     // Queues a packet for a client and logs it.
     void Send(Client& client, const VPacket& packet, const std::string& description);
     template <class X>

@@ -1,5 +1,6 @@
 // The local game server program: parses the command line, then runs the server's loop.
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "VServerCommand.h"
 #include "VServerConfig.h"
 #include "VServerTables.h"
+#include "VServerLobby.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -40,6 +42,15 @@ int main(int argc, char** argv) {
         }
         tables = std::make_unique<VServerTables>(server, std::move(config));
     }
+
+    // The lobby and shop data: LOCALSERVER_LOBBY_DATA names another file than the shipped one.
+    VServerLobby lobby;
+    const char* lobbyData = std::getenv("LOCALSERVER_LOBBY_DATA");
+    if (!lobby.Load(lobbyData && *lobbyData ? lobbyData : VT_LOBBY_DATA, &error)) {
+        std::cerr << "localserver: " << error << "\n";
+        return 2;
+    }
+    lobby.Attach(server);
     for (const std::string& command : setup.commands) {
         if (!server.RunCommand(command, &error)) {
             std::cerr << "localserver: " << error << "\n";

@@ -34,6 +34,36 @@ public final class JavaThreads {
         onThread(() -> Billing.nativeConsume("gold_1", "GPA.9", "9:12", "sig", "json"));
     }
 
+    // The store finished a purchase: its item, order and the payload the purchase was started with.
+    public static void purchased(String itemId, String orderId, String payload) throws InterruptedException {
+        onThread(() -> Billing.nativeConsume(itemId, orderId, payload, "sig-" + orderId, "json-" + orderId));
+    }
+
+    // The store's answer to a query of owned purchases.
+    public static void owned(String[] ids, String[] orders, String[] payloads, String statusList)
+            throws InterruptedException {
+        String[] parts = statusList.split(",");
+        int[] status = new int[parts.length];
+        for (int i = 0; i < parts.length; ++i) status[i] = Integer.parseInt(parts[i].trim());
+        String[] sigs = new String[ids.length];
+        String[] jsons = new String[ids.length];
+        for (int i = 0; i < ids.length; ++i) {
+            sigs[i] = "sig-" + orders[i];
+            jsons[i] = "json-" + orders[i];
+        }
+        onThread(() -> Billing.nativeNotifyItems(ids.length, ids, orders, payloads, sigs, jsons, status));
+    }
+
+    // The player closed the Facebook dialog: no user, no name, no picture.
+    public static void loginCancelled() throws InterruptedException {
+        onThread(() -> FacebookAdapter.loginResult(false, null, null, null));
+    }
+
+    // A success that carries no user id.
+    public static void loginWithoutUserId() throws InterruptedException {
+        onThread(() -> FacebookAdapter.loginResult(true, null, "Ana", "https://pic/2"));
+    }
+
     public static void loginResult(boolean ok, String id, String name, String picture) throws InterruptedException {
         onThread(() -> FacebookAdapter.loginResult(ok, id, name, picture));
     }

@@ -1,0 +1,31 @@
+#include "Modules/VGameModule.h"
+
+#include "App/VGame.h"
+#include "Modules/VHallModule.h"
+#include "Packets/VTablePackets.h"
+#include "Stage/Log.h"
+#include "Stage/Settings.h"
+
+V_SINGLETON_IMPL(VGameModule)
+
+namespace {
+constexpr int kUnknownTemplateBuyin = 1000;
+}
+
+void VGameModule::MsgEnterGame(int templateId) {
+    stage::Settings* settings = stage::Settings::getInstance();
+    CSPPlayerGameEnter packet;
+    packet.RoomTplId = templateId;
+    packet.AutoRebuy = settings->getBoolForKey("AutoRebuy", true);
+    const VRoomTemplate* tpl = VHallModule::Inst()->GetRoomTplByid(templateId);
+    if (!tpl)
+        packet.Buyin = kUnknownTemplateBuyin;
+    else
+        packet.Buyin = settings->getBoolForKey("MaxBuyin", true) ? tpl->MaxBuyin : tpl->MinBuyin;
+    VGame::Inst()->GetSession()->SendPacket(&packet);
+    stage::log("Send========== CSPPlayerGameEnter RoomTplId = %d", templateId);
+}
+
+void VGameModule::CloseGameView() {
+    mCloseGameViewEvent();
+}
