@@ -10,6 +10,9 @@ class VGameModule {
 public:
     VEvent<void()> mOpenGameViewEvent;
     VEvent<void()> mCloseGameViewEvent;
+    // The table's settings changed (auto-rebuy, maximum buy-in) while at a table: the table screen
+    // sends them.
+    VEvent<void(bool)> mTexasUpdateSettingEvent;
 
     // Asks to sit at a table of the template. Auto-rebuy follows the settings key "AutoRebuy"
     // (default true); the chips brought are the template's MaxBuyin when "MaxBuyin" (default true)
