@@ -93,7 +93,7 @@ bool VRankListView::init() {
     const char* rowParts[] = {"Image_74", "Image_bg_other",     "Panel_1",    "Text_2",     "Text_39",
                               "Image_up", "BitmapLabel_not_in", "Image_down", "Panel_photo"};
     for (const char* name : rowParts)
-        if (!VFindWidget(mOwnRow, name, kSceneFile)) return false;
+        if (!VFindWidget<ui::Widget>(mOwnRow, name, kSceneFile)) return false;
     auto* rank = VFindWidget<ui::TextBMFont>(mOwnRow, "BitmapLabel_rank", kSceneFile);
     auto* name = VFindWidget<ui::Text>(VFindWidget(mOwnRow, "Panel_1", kSceneFile), "Label_name", kSceneFile);
     auto* photo = VFindWidget<ui::Widget>(mOwnRow, "Panel_photo", kSceneFile);

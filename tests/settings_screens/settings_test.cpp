@@ -1,10 +1,13 @@
 // The settings screen on an empty scene: the six switches, their knobs and keys, the music, the
 // click of the effects switch, the table's setting signal, the help text, the about panel and what
 // closing leaves. The switches' values are read once per process, so each test starts fresh.
+#include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "ScreensFixture.h"
 #include "Stage/Files.h"
+#include "Stage/Log.h"
 #include "Stage/Sprite.h"
 
 using namespace stage;
@@ -234,6 +237,50 @@ TEST_F(SettingsScreen, ClosingLeavesNothingBehindAndTheCentreDoesNotClose) {
         EXPECT_EQ(Leftovers::Of(lobby), before);
         EXPECT_EQ(help->getReferenceCount(), 1);  // only ours: the screen let go of the help text
         help->release();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A scene file without a widget the screen looks up: no screen, and the log names the widget.
+TEST_F(ScreensFixture, AScreenWhoseSceneFileLacksAWidgetIsNotCreated) {
+    struct Case {
+        const char* file;
+        const char* element;  // the widget's element as the packaged file writes it
+        const char* name;
+        std::function<bool()> create;
+    };
+    const Case cases[] = {
+        {VSettingView::kSceneFile, "<Button name=\"switch-account\"", "switch-account",
+         [] { return VSettingView::create() != nullptr; }},
+        {VRankListView::kSceneFile, "<ImageView name=\"Image_25\"", "Image_25",
+         [] { return VRankListView::create() != nullptr; }},
+        {VMailView::kSceneFile, "<Text name=\"Text_4\"", "Text_4",
+         [] { return VMailView::create() != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string text = FileUtils::getInstance()->getStringFromFile(c.file);
+        const size_t at = text.find(c.element);
+        ASSERT_NE(at, std::string::npos);
+        std::string renamed = c.element;
+        renamed.replace(renamed.find(c.name), std::strlen(c.name), "Renamed");
+        text.replace(at, std::strlen(c.element), renamed);
+        const std::string overlay = folder.path() + "missing/";
+        FileUtils::getInstance()->createDirectory(overlay + "csb");
+        std::ofstream(overlay + c.file) << text;
+        test::useResources(APP_RESOURCES, {overlay});
+        LogRecorder::clear();
+        EXPECT_FALSE(c.create());
+        const std::string expected = std::string(c.file) + ": no widget \"" + c.name + "\"";
+        bool logged = false;
+        for (const std::string& line : LogRecorder::texts()) logged = logged || line.rfind(expected, 0) == 0;
+        EXPECT_TRUE(logged) << expected;
+        FileUtils::getInstance()->removeFile(overlay + c.file);
+        test::useResources(APP_RESOURCES);
+        EXPECT_TRUE(c.create());
     }
 }
 
