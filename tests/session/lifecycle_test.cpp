@@ -276,3 +276,21 @@ TEST(LifecycleConnecting, StopRacingAConnectNeverHangs) {
     EXPECT_GT(connectedAtStop, 0);
     EXPECT_LT(connectedAtStop, kRounds);
 }
+
+// A reconnect that completes while the loss callback still runs is reported in the next frame, so
+// whatever the loss callback put on screen is there for at least one frame.
+TEST_F(Lifecycle, SignalArrivingDuringACallbackWaitsForTheNextFrame) {
+    int lossFrame = -1, connectedFrame = -1;
+    session.SetConnectionLostCallback([&] {
+        lossFrame = frames;
+        session.AsyncConnect();
+        // The worker connects and queues its signal while this callback still runs.
+        ASSERT_TRUE(WaitFor([&] { return session.IsConnected(); }));
+    });
+    auto peer = ConnectPeer();
+    ASSERT_NE(peer, nullptr);
+    session.SetConnectedCallback([&] { connectedFrame = frames; });
+    peer->Close();
+    ASSERT_TRUE(Pump([&] { return connectedFrame >= 0; }));
+    EXPECT_EQ(connectedFrame, lossFrame + 1);
+}

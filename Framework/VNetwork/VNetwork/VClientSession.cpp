@@ -4,12 +4,12 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "PacketBase/VByteStream.h"
@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr auto kIdleSleep = std::chrono::milliseconds(1);
 // How often a connect in progress looks whether the session is being stopped.
 constexpr int kConnectPollMillis = 5;
 // Seconds a heartbeat answer may take (on the whole-second clock).
@@ -65,6 +64,7 @@ void VClientSession::SetHeartBeatInterval(int seconds) {
 
 void VClientSession::AsyncConnect() {
     mConnectRequested = true;
+    WakeThreads();
 }
 
 void VClientSession::SendPacket(const VPacket* packet) {
@@ -83,8 +83,11 @@ void VClientSession::SendPacket(const VPacket* packet) {
 void VClientSession::Send(const unsigned char* bytes, unsigned short length) {
     if (!IsConnected() || !bytes || length == 0) return;
     Buffer buffer(bytes, bytes + length);
-    std::lock_guard<std::mutex> lock(mSendMutex);
-    mSendQueue.push_back(std::move(buffer));
+    {
+        std::lock_guard<std::mutex> lock(mSendMutex);
+        mSendQueue.push_back(std::move(buffer));
+    }
+    mWorkSignal.notify_one();
 }
 
 void VClientSession::Update() {
@@ -99,6 +102,7 @@ void VClientSession::Stop() {
     mRunning = false;
     mReceiving = false;
     mConnectRequested = false;
+    WakeThreads();
     ShutdownSocket();
     if (mWorkerThread) {
         mWorkerThread->join();
@@ -107,6 +111,7 @@ void VClientSession::Stop() {
     // A connect that completed while the worker was ending has started a receive thread on a socket
     // opened after the shutdown above: end that one too.
     mReceiving = false;
+    WakeThreads();
     ShutdownSocket();
     if (mReceiveThread) {
         mReceiveThread->join();
@@ -124,6 +129,8 @@ void VClientSession::Disconnect() {
     // has been joined, so the one shut down here is still this connection's.
     ShutdownSocket();
     mReceiving = false;
+    // A connect requested meanwhile is now the worker's to make.
+    WakeThreads();
     PushSignal(ECS_CONNECTION_LOST);
 }
 
@@ -158,15 +165,26 @@ void VClientSession::CloseSocket() {
 
 // ---- worker thread ----
 
+// Sleeps until there is something to do; every change of what it waits for is made under the send
+// mutex (or followed by taking it) before the signal, so no wake-up is lost.
 void VClientSession::WorkerThread() {
+    std::unique_lock<std::mutex> lock(mSendMutex);
     while (mRunning.load()) {
-        if (!mConnected.load() && mConnectRequested.exchange(false)) {
-            const bool connected = Connect();
-            // An attempt cut short by Stop reports nothing.
-            if (mRunning.load()) PushSignal(connected ? ECS_CONNECTED : ECS_CONNECT_FAILED);
+        if (!mConnected.load() && mConnectRequested.load()) {
+            lock.unlock();
+            if (mConnectRequested.exchange(false)) {
+                const bool connected = Connect();
+                // An attempt cut short by Stop reports nothing.
+                if (mRunning.load()) PushSignal(connected ? ECS_CONNECTED : ECS_CONNECT_FAILED);
+            }
+            lock.lock();
+        } else if (mConnected.load() && !mSendQueue.empty()) {
+            lock.unlock();
+            DoSendPacket();
+            lock.lock();
+        } else {
+            mWorkSignal.wait(lock);
         }
-        if (mConnected.load()) DoSendPacket();
-        std::this_thread::sleep_for(kIdleSleep);
     }
 }
 
@@ -211,6 +229,9 @@ bool VClientSession::Connect() {
         CloseSocket();
         return false;
     }
+    // Requests and heartbeats are small and each one is awaited: none may wait to be coalesced.
+    int noDelay = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
 
     mReceiveRing.Reset();
     mCurrentLength = 0;
@@ -219,7 +240,11 @@ bool VClientSession::Connect() {
     // connection always finds it and can end it.
     mReceiving = true;
     mReceiveThread = std::make_unique<std::thread>(&VClientSession::ReceiveThread, this);
-    mConnected = true;
+    {
+        std::lock_guard<std::mutex> lock(mSendMutex);
+        mConnected = true;
+    }
+    mReceiveSignal.notify_all();
     return true;
 }
 
@@ -269,14 +294,15 @@ void VClientSession::DoSendPacket() {
 
 // ---- receive thread ----
 
+// Started before its connection is published: waits for that (or for the end of receiving), then
+// stays in recv until the connection ends. A connection, once ended, is never published again, so
+// the thread ends with it.
 void VClientSession::ReceiveThread() {
-    while (mReceiving.load()) {
-        if (mConnected.load()) {
-            DoReceivePacket();
-        } else {
-            std::this_thread::sleep_for(kIdleSleep);
-        }
+    {
+        std::unique_lock<std::mutex> lock(mSendMutex);
+        mReceiveSignal.wait(lock, [this] { return mConnected.load() || !mReceiving.load(); });
     }
+    while (mReceiving.load() && mConnected.load()) DoReceivePacket();
 }
 
 void VClientSession::DoReceivePacket() {
@@ -338,8 +364,15 @@ int VClientSession::PopSignal() {
 }
 
 void VClientSession::ProcessConnectSignals() {
-    // A callback may stop the session; what is still queued then waits.
-    while (mRunning.load()) {
+    // Only the signals queued before this frame: one that arrives while a callback runs (a reconnect
+    // completing at once) waits for the next frame, so whatever a callback shows stays up for at
+    // least one frame. A callback may stop the session; what is still queued then waits.
+    size_t pending = 0;
+    {
+        std::lock_guard<std::mutex> lock(mSignalMutex);
+        pending = mSignals.size();
+    }
+    for (; pending > 0 && mRunning.load(); --pending) {
         const int signal = PopSignal();
         if (signal == ECS_NONE) return;
         // Copies: a callback may replace or empty itself while it runs.
@@ -406,6 +439,12 @@ void VClientSession::CheckConnectionStatus() {
 void VClientSession::ClearSendQueue() {
     std::lock_guard<std::mutex> lock(mSendMutex);
     mSendQueue.clear();
+}
+
+void VClientSession::WakeThreads() {
+    { std::lock_guard<std::mutex> lock(mSendMutex); }
+    mWorkSignal.notify_all();
+    mReceiveSignal.notify_all();
 }
 
 void VClientSession::ClearReceivedQueue() {

@@ -3,6 +3,7 @@
 // thread reads the socket and cuts whole packets; everything the rest of the client sees (connection
 // callbacks, packet handlers) happens on the main thread inside Update().
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -96,6 +97,9 @@ private:
 
     void ClearSendQueue();
     void ClearReceivedQueue();
+    // Wakes the worker and a receive thread waiting for its connection after a change of the flags
+    // they wait on.
+    void WakeThreads();
 
     std::atomic<int> mSocket{INVALID_SOCKET};
     std::atomic<bool> mRunning{false};
@@ -112,8 +116,13 @@ private:
     std::deque<int> mSignals;
     std::unique_ptr<std::thread> mWorkerThread;
     std::unique_ptr<std::thread> mReceiveThread;
+    // Also guards the two threads' waits: the worker waits on mWorkSignal for a queued buffer while
+    // connected, a connect request while not connected, or the end of running; a new receive thread
+    // waits on mReceiveSignal until its connection is published or receiving ends.
     mutable std::mutex mSendMutex;
     std::deque<Buffer> mSendQueue;
+    std::condition_variable mWorkSignal;
+    std::condition_variable mReceiveSignal;
     VRingBuffer mReceiveRing;
     uint16_t mCurrentLength = 0;
     uint16_t mMissing = 0;
