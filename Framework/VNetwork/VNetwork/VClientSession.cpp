@@ -25,9 +25,7 @@ constexpr int64_t kHeartBeatAnswerSeconds = 2;
 
 }  // namespace
 
-VClientSession::VClientSession() {
-    mReceiveRing.Allocate(kReceiveRingSize);
-}
+VClientSession::VClientSession() = default;
 
 VClientSession::~VClientSession() {
     Stop();
@@ -233,9 +231,7 @@ bool VClientSession::Connect() {
     int noDelay = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
 
-    mReceiveRing.Reset();
-    mCurrentLength = 0;
-    mMissing = 0;
+    mReceiveFramer.Reset();
     // The receive thread runs before the connection is published, so a Disconnect of this
     // connection always finds it and can end it.
     mReceiving = true;
@@ -306,9 +302,8 @@ void VClientSession::ReceiveThread() {
 }
 
 void VClientSession::DoReceivePacket() {
-    // GetSpace first: it may move writing to region B, which changes where GetBuffer points.
-    const unsigned int space = mReceiveRing.GetSpace();
-    unsigned char* at = mReceiveRing.GetBuffer();
+    unsigned char* at = nullptr;
+    const unsigned int space = mReceiveFramer.GetWriteSpace(at);
     if (space == 0) {
         Disconnect();
         return;
@@ -321,31 +316,12 @@ void VClientSession::DoReceivePacket() {
         Disconnect();
         return;
     }
-    mReceiveRing.IncrementWritten(static_cast<unsigned int>(n));
-    OnRead();
-}
-
-void VClientSession::OnRead() {
-    for (;;) {
-        if (mMissing == 0) {
-            unsigned char head[2];
-            if (!mReceiveRing.Read(head, 2)) return;
-            mCurrentLength = VPeekU16(head);
-            if (!VIsPacketLength(mCurrentLength)) {
-                Disconnect();
-                return;
-            }
-            mMissing = static_cast<uint16_t>(mCurrentLength - 2);
-        }
-        if (mReceiveRing.GetSize() < mMissing) return;
-        Buffer packet(mCurrentLength);
-        packet[0] = static_cast<unsigned char>(mCurrentLength & 0xff);
-        packet[1] = static_cast<unsigned char>(mCurrentLength >> 8);
-        mReceiveRing.Read(packet.data() + 2, mMissing);
-        mMissing = 0;
-        std::lock_guard<std::mutex> lock(mReceiveMutex);
-        mReceivedQueue.push_back(std::move(packet));
-    }
+    const bool framed =
+        mReceiveFramer.Written(static_cast<unsigned int>(n), [this](VPacketFramer::Packet&& packet) {
+            std::lock_guard<std::mutex> lock(mReceiveMutex);
+            mReceivedQueue.push_back(std::move(packet));
+        });
+    if (!framed) Disconnect();
 }
 
 // ---- main thread ----

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "PacketBase/VPacketFactory.h"
-#include "VNetwork/VRingBuffer.h"
+#include "VNetwork/VPacketFramer.h"
 
 #ifndef INVALID_SOCKET
 #define INVALID_SOCKET (-1)
@@ -85,7 +85,6 @@ private:
     bool ConnectSocket(int fd, const void* address, unsigned int addressLength);
     void DoSendPacket();
     void DoReceivePacket();
-    void OnRead();
 
     void PushSignal(int signal);
     int PopSignal();
@@ -123,9 +122,8 @@ private:
     std::deque<Buffer> mSendQueue;
     std::condition_variable mWorkSignal;
     std::condition_variable mReceiveSignal;
-    VRingBuffer mReceiveRing;
-    uint16_t mCurrentLength = 0;
-    uint16_t mMissing = 0;
+    // The receive ring with the framing state.
+    VPacketFramer mReceiveFramer{kReceiveRingSize};
     mutable std::mutex mReceiveMutex;
     std::deque<Buffer> mReceivedQueue;
     // Guards shutting down and closing the descriptor, so a descriptor number reused by a new
