@@ -25,7 +25,7 @@ constexpr int64_t kHeartBeatAnswerSeconds = 2;
 
 }  // namespace
 
-VClientSession::VClientSession() = default;
+VClientSession::VClientSession(unsigned int receiveRingSize) : mReceiveFramer(receiveRingSize) {}
 
 VClientSession::~VClientSession() {
     Stop();

@@ -37,7 +37,9 @@ public:
     // The head's length field is 16 bits.
     static constexpr unsigned int kMaxSentPacket = 65535;
 
-    VClientSession();
+    VClientSession() : VClientSession(kReceiveRingSize) {}
+    // A receive ring of another size (tests of a ring too small for a packet).
+    explicit VClientSession(unsigned int receiveRingSize);
     virtual ~VClientSession();
     VClientSession(const VClientSession&) = delete;
     VClientSession& operator=(const VClientSession&) = delete;
@@ -123,7 +125,7 @@ private:
     std::condition_variable mWorkSignal;
     std::condition_variable mReceiveSignal;
     // The receive ring with the framing state.
-    VPacketFramer mReceiveFramer{kReceiveRingSize};
+    VPacketFramer mReceiveFramer;
     mutable std::mutex mReceiveMutex;
     std::deque<Buffer> mReceivedQueue;
     // Guards shutting down and closing the descriptor, so a descriptor number reused by a new
