@@ -13,6 +13,21 @@
 
 namespace {
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VT_SANITIZED_BUILD 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VT_SANITIZED_BUILD 1
+#endif
+// Sanitizer builds check the memory safety of the same code on a tenth of the hands.
+#ifdef VT_SANITIZED_BUILD
+constexpr int kHands = 100000;
+#else
+constexpr int kHands = 1000000;
+#endif
+
 std::string Describe(const std::vector<VCard>& cards) {
     std::string text;
     for (const VCard& card : cards) {
@@ -65,9 +80,9 @@ void CheckDealtHands(int size, int count, uint32_t seed) {
 }  // namespace
 
 TEST(HandRankingOracle, DealtHandsOfFiveSixAndSevenCardsMatchThePlainRanking) {
-    CheckDealtHands(5, 500000, 1);
-    CheckDealtHands(6, 1000000, 2);
-    CheckDealtHands(7, 2000000, 3);
+    CheckDealtHands(5, kHands / 2, 1);
+    CheckDealtHands(6, kHands, 2);
+    CheckDealtHands(7, 2 * kHands, 3);
 }
 
 // Hands drawn from a small range of numbers, so that pairs, sets, fours, full houses and straights
@@ -75,7 +90,7 @@ TEST(HandRankingOracle, DealtHandsOfFiveSixAndSevenCardsMatchThePlainRanking) {
 // eight to sixteen cards, where two colours can hold five each.
 TEST(HandRankingOracle, CrowdedHandsMatchThePlainRanking) {
     std::mt19937 rng(4);
-    for (int n = 0; n < 1000000; ++n) {
+    for (int n = 0; n < kHands; ++n) {
         const int size = n % 10 == 0 ? 8 + static_cast<int>(rng() % 9) : 5 + static_cast<int>(rng() % 3);
         const int low = static_cast<int>(rng() % 13);
         const int span = 4 + static_cast<int>(rng() % 4);
@@ -93,7 +108,7 @@ TEST(HandRankingOracle, CrowdedHandsMatchThePlainRanking) {
 // cards: the tests skip what is no card, the high-card fallback keeps it.
 TEST(HandRankingOracle, HandsWithRepeatedAndInvalidCardsMatchThePlainRanking) {
     std::mt19937 rng(5);
-    for (int n = 0; n < 1000000; ++n) {
+    for (int n = 0; n < kHands; ++n) {
         const int size = 5 + static_cast<int>(rng() % (n % 10 == 0 ? 8 : 3));
         std::vector<VCard> hand;
         for (int i = 0; i < size; ++i) {
@@ -112,11 +127,11 @@ TEST(HandRankingOracle, HandsWithRepeatedAndInvalidCardsMatchThePlainRanking) {
     }
 }
 
-// Every five-card hand of the deck, once.
+// Every five-card hand of the deck, once (in sanitizer builds those with one of a few first cards).
 TEST(HandRankingOracle, EveryFiveCardHandMatchesThePlainRanking) {
     const std::vector<VCard> deck = Deck();
     std::vector<VCard> hand(5);
-    for (int a = 0; a < 52; ++a)
+    for (int a = 0; a < 52; a += 1000000 / kHands)
         for (int b = a + 1; b < 52; ++b)
             for (int c = b + 1; c < 52; ++c)
                 for (int d = c + 1; d < 52; ++d)
