@@ -239,6 +239,23 @@ void SessionIdleCpu(benchmark::State& state) {
 }
 BENCHMARK(SessionIdleCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The floor under the figure above: the same 40 fps loop with nothing in its frames.
+void EmptyFrameLoopCpu(benchmark::State& state) {
+    const auto window = std::chrono::seconds(5);
+    for (auto _ : state) {
+        const int64_t processStart = ProcessCpuNanos();
+        const auto begin = Clock::now();
+        auto nextFrame = begin;
+        while (Clock::now() - begin < window) {
+            nextFrame += std::chrono::microseconds(25000);
+            std::this_thread::sleep_until(nextFrame);
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        state.counters["process_cpu_percent"] = (ProcessCpuNanos() - processStart) / 1e7 / seconds;
+    }
+}
+BENCHMARK(EmptyFrameLoopCpu)->Iterations(1)->Unit(benchmark::kSecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
