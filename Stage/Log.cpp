@@ -1,6 +1,9 @@
 #include "Stage/Log.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <mutex>
 
@@ -11,7 +14,9 @@ struct LogState {
     std::mutex mutex;
     std::deque<LogLine> lines;
     size_t capacity = 10000;
-    bool echo = false;
+    // A process without a host (an app's JVM loading the library) reads the log on standard output
+    // when STAGE_LOG_STDOUT is set, as a device's log is read from outside the app.
+    bool echo = std::getenv("STAGE_LOG_STDOUT") != nullptr;
 };
 LogState& state() {
     static LogState* s = new LogState;  // never destroyed: other threads may log during exit
@@ -54,10 +59,17 @@ void logv(LogLevel level, const char* tag, const char* format, va_list args) {
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.echo) {
-        if (tag && *tag)
-            std::fprintf(stdout, "%s/%s: %s\n", levelName(level), tag, text.c_str());
-        else
-            std::fprintf(stdout, "%s\n", text.c_str());
+        // Wall time, level and source (the tag; "app" for plain lines), then the text as logged.
+        const auto now = std::chrono::system_clock::now();
+        const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+        const long millis = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+        std::fprintf(stdout, "%s.%03ld %s %s: %s\n", stamp, millis, levelName(level),
+                     tag && *tag ? tag : "app", text.c_str());
         std::fflush(stdout);
     }
     s.lines.push_back(LogLine{level, tag ? tag : "", std::move(text)});

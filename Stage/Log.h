@@ -1,6 +1,8 @@
 #pragma once
 // The log: printf-style lines, callable from any thread. Every line is recorded (the most recent
-// ones, up to a bound) so tests can read it, and echoed to standard output when the host asks.
+// ones, up to a bound) so tests can read it, and echoed to standard output when the host asks (or
+// STAGE_LOG_STDOUT is set), as "YYYY-MM-DD HH:MM:SS.mmm L source: text" (L the level's letter, the
+// source the tag or "app").
 #include <cstdarg>
 #include <string>
 #include <vector>

@@ -12,26 +12,32 @@ Glyph decodeAt(const std::string& text, size_t pos) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char b0 = byte(pos);
     if (b0 < 0x80) return {b0, 1, 1, true};
+    // The lead byte fixes the length and the range of the second byte; later bytes are 80..BF.
     size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
     char32_t cp = 0;
-    if ((b0 & 0xE0) == 0xC0) {
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
         len = 2, cp = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         len = 3, cp = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
+        if (b0 == 0xE0) lo = 0xA0;  // overlong below
+        if (b0 == 0xED) hi = 0x9F;  // surrogates above
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         len = 4, cp = b0 & 0x07;
+        if (b0 == 0xF0) lo = 0x90;  // overlong below
+        if (b0 == 0xF4) hi = 0x8F;  // beyond U+10FFFF above
     } else {
-        return {0xFFFD, 1, 1, false};
+        return {0xFFFD, 1, 1, false};  // a continuation byte, C0, C1 or F5..FF
     }
-    if (pos + len > text.size()) return {0xFFFD, 1, 1, false};
-    for (size_t i = 1; i < len; ++i) {
-        const unsigned char b = byte(pos + i);
-        if ((b & 0xC0) != 0x80) return {0xFFFD, 1, 1, false};
+    size_t k = 1;
+    for (; k < len && pos + k < text.size(); ++k) {
+        const unsigned char b = byte(pos + k);
+        if (b < lo || b > hi) break;
         cp = (cp << 6) | (b & 0x3F);
+        lo = 0x80, hi = 0xBF;
     }
-    // Overlong forms, surrogates and values beyond Unicode are invalid.
-    static const char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0xFFFD, 1, 1, false};
+    // A broken sequence is one replacement for the bytes that could still have begun a character.
+    if (k < len) return {0xFFFD, k, 1, false};
     return {cp, len, cp >= 0x10000 ? size_t(2) : size_t(1), true};
 }
 

@@ -7,7 +7,12 @@
 //   - anything else (including U+007F, CJK, emoji and every invalid byte): 1.0 s
 // A line's width is the sum of its advances; '\n' starts a new line. A text's width is its
 // widest line and its height is (number of lines) x 1.25 s; an empty text measures 0 x 0.
-// Invalid UTF-8 counts one replacement character per offending byte.
+// Invalid UTF-8 is read as U+FFFD, one for each maximal subpart of an ill-formed sequence (the
+// Unicode recommended practice, and what a Java UTF-8 decoder does): a lead byte with the
+// continuation bytes that could still have completed it is one character, and any byte that can
+// start nothing (a stray continuation byte, C0, C1, F5..FF) is one character. The Java bridge
+// (Stage/Jni) converts with this very decoder, so a count of UTF-16 units made on the Java side
+// maps back to the same bytes here.
 // The font file does not matter: every font uses the same model.
 #include <cstddef>
 #include <string>
@@ -41,7 +46,7 @@ struct Glyph {
 };
 // Decodes the code point at `pos` (pos < text.size()).
 Glyph decodeAt(const std::string& text, size_t pos);
-// The number of code points, each invalid byte counting as one.
+// The number of code points, each maximal ill-formed subpart counting as one.
 size_t countCharacters(const std::string& text);
 
 float advance(char32_t codePoint, float fontSize);

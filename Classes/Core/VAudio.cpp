@@ -1,6 +1,6 @@
-#include "VAudio.h"
+#include "Core/VAudio.h"
 
-#include "Modules/VLocalPlayer.h"
+#include "Core/VLocalPlayer.h"
 #include "Stage/Audio.h"
 #include "Stage/Settings.h"
 

@@ -1,4 +1,4 @@
-#include "VDataTable.h"
+#include "Core/VDataTable.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,11 +4,19 @@
 // A table is the child elements of the document's root, in document order, whatever the element
 // names; every value is an attribute. A missing text reads as an empty text, a missing or unreadable
 // number as 0. Frame-name patterns from the tables are filled without handing them to printf.
+//
+// A row type declares its columns once, as a static member function:
+//     static auto Columns() {
+//         return std::make_tuple(VDataTable::Column("id", &VFaceData::id), ...);
+//     }
+// and ReadTable<Row> fills one Row per element from them; nothing else names the attributes.
 #include <tinyxml2.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace VDataTable {
@@ -32,5 +40,41 @@ float Float(const tinyxml2::XMLElement& row, const char* name);
 // conversion, and any conversion after the first, is kept as literal text; widths and precisions
 // are bounded.
 std::string FillPattern(const std::string& pattern, int value);
+
+// One column: the attribute's name and the member it fills (text, 32-bit integer or float).
+template <class Row, class T>
+struct ColumnOf {
+    const char* name;
+    T Row::*member;
+};
+template <class Row, class T>
+constexpr ColumnOf<Row, T> Column(const char* name, T Row::*member) {
+    return {name, member};
+}
+
+inline void ReadValue(const tinyxml2::XMLElement& row, const char* name, std::string& out) {
+    out = Text(row, name);
+}
+inline void ReadValue(const tinyxml2::XMLElement& row, const char* name, int32_t& out) {
+    out = Int(row, name);
+}
+inline void ReadValue(const tinyxml2::XMLElement& row, const char* name, float& out) {
+    out = Float(row, name);
+}
+
+// One row read by its type's columns.
+template <class Row>
+Row ReadRow(const tinyxml2::XMLElement& element) {
+    Row row{};
+    std::apply([&](const auto&... column) { (ReadValue(element, column.name, row.*(column.member)), ...); },
+               Row::Columns());
+    return row;
+}
+
+// Every row of the file, in order, handed to `take`; false as ForEachRow.
+template <class Row, class Take>
+bool ReadTable(const std::string& file, Take&& take) {
+    return ForEachRow(file, [&take](const tinyxml2::XMLElement& element) { take(ReadRow<Row>(element)); });
+}
 
 }  // namespace VDataTable

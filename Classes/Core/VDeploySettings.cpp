@@ -1,12 +1,17 @@
-#include "VDeploySettings.h"
+#include "Core/VDeploySettings.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#include "Stage/Log.h"
-#include "VHelper.h"
+#include "Core/VHelper.h"
+#include "Stage/Files.h"
+
+// The build's guest account; empty unless a development build gives -DVT_LOGIN_KEY=...
+#ifndef VT_BUILD_LOGIN_KEY
+#define VT_BUILD_LOGIN_KEY ""
+#endif
 
 namespace {
 
@@ -51,6 +56,8 @@ VDeploySettings& VDeploySettings::Inst() {
     return instance;
 }
 
+VDeploySettings::VDeploySettings() : mLoginKey(VT_BUILD_LOGIN_KEY) {}
+
 void VDeploySettings::Reset() {
     Wipe(mLoginKey);
     Wipe(mLoginSignSalt);
@@ -58,10 +65,25 @@ void VDeploySettings::Reset() {
     *this = VDeploySettings();
 }
 
+void VDeploySettings::SetBuildLoginKey(const std::string& key) {
+    Wipe(mLoginKey);
+    mLoginKey = key;
+}
+
+// Collected only: the caller decides where errors go (the app's log, a host's standard error), so
+// each is reported once.
 bool VDeploySettings::Refuse(const std::string& message) {
     mErrors.push_back(message);
-    stage::log("deploy settings: %s", message.c_str());
     return false;
+}
+
+std::string VDeploySettings::NameForMessage(const std::string& key) {
+    bool plain = !key.empty() && key.size() <= 40;
+    for (char c : key)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '-' || c == '.'))
+            plain = false;
+    return plain ? key : std::string("(a key that is not a name)");
 }
 
 bool VDeploySettings::Set(const std::string& key, const std::string& value, const std::string& origin) {
@@ -72,8 +94,7 @@ bool VDeploySettings::Set(const std::string& key, const std::string& value, cons
         if (!ParseNumber(value, 1, 65535, port)) return Refuse(origin + ": " + key + " is not a port number");
         mServerPort = static_cast<int>(port);
     } else if (key == kLoginKey) {
-        Wipe(mLoginKey);
-        mLoginKey = value;
+        return Refuse(origin + ": " + key + " is a build setting (VT_LOGIN_KEY), not read at run time");
     } else if (key == kLoginSignSalt) {
         Wipe(mLoginSignSalt);
         mLoginSignSalt = value;
@@ -90,7 +111,7 @@ bool VDeploySettings::Set(const std::string& key, const std::string& value, cons
             return Refuse(origin + ": " + key + " is not a positive number of bytes");
         mAvatarSizeLimit = static_cast<size_t>(bytes);
     } else {
-        return Refuse(origin + ": unknown key " + key);
+        return Refuse(origin + ": unknown key " + NameForMessage(key));
     }
     return true;
 }
@@ -132,52 +153,80 @@ bool VDeploySettings::LoadFile(const std::string& path) {
 bool VDeploySettings::ApplyEnvironment() {
     bool ok = true;
     for (const char* key : kKeys) {
-        const std::string name = std::string("VT_") + key;
-        if (const char* value = std::getenv(name.c_str()))
+        if (std::string(key) == kLoginKey) continue;
+        const std::string name = std::string(kEnvironmentPrefix) + key;
+        if (const char* value = std::getenv(name.c_str())) {
             if (!Set(key, value, "environment " + name)) ok = false;
+            mSources.push_back("environment " + name);
+        }
     }
     return ok;
 }
 
-bool VDeploySettings::ApplyCommandLine(int argc, const char* const* argv, std::vector<std::string>* rest) {
-    bool ok = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i] ? argv[i] : "";
-        bool used = false;
-        if (arg.rfind(kConfigFileArg, 0) == 0) {
-            used = true;  // read by Load
-        } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+bool VDeploySettings::SplitCommandLine(const std::vector<std::string>& args, std::vector<Entry>& entries,
+                                       std::vector<std::string>& rest, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        bool known = false;
+        if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
             const size_t eq = arg.find('=');
-            if (eq != std::string::npos) {
-                const std::string key = arg.substr(2, eq - 2);
-                for (const char* known : kKeys)
-                    if (key == known) {
-                        used = true;
-                        if (!Set(key, arg.substr(eq + 1), "command line --" + key)) ok = false;
-                    }
+            const std::string key = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+            for (const char* k : kKeys) known = known || key == k;
+            if (known) {
+                if (eq != std::string::npos) {
+                    entries.push_back({key, arg.substr(eq + 1)});
+                } else if (i + 1 < args.size()) {
+                    entries.push_back({key, args[++i]});
+                } else {
+                    error = "--" + key + " needs a value (--" + key + "=VALUE)";
+                    return false;
+                }
             }
         }
-        if (!used && rest) rest->push_back(arg);
+        if (!known) rest.push_back(arg);
+    }
+    return true;
+}
+
+bool VDeploySettings::Apply(const std::vector<Entry>& entries, const std::string& origin) {
+    bool ok = true;
+    for (const Entry& e : entries) {
+        if (!Set(e.key, e.value, origin + " --" + e.key)) ok = false;
+        mSources.push_back(origin + " --" + e.key);
     }
     return ok;
 }
 
-bool VDeploySettings::Load(int argc, const char* const* argv, const std::string& defaultPath) {
-    std::string path;
-    for (int i = 1; i < argc; ++i)
-        if (argv[i] && std::string(argv[i]).rfind(kConfigFileArg, 0) == 0)
-            path = std::string(argv[i]).substr(std::string(kConfigFileArg).size());
-    if (path.empty())
-        if (const char* env = std::getenv(kConfigFileEnv)) path = env;
+bool VDeploySettings::LoadAtStartup() {
+    stage::FileUtils* files = stage::FileUtils::getInstance();
     bool ok = true;
-    if (!path.empty()) {
-        ok = LoadFile(path);
-    } else if (!defaultPath.empty() && std::ifstream(defaultPath).good()) {
-        ok = LoadFile(defaultPath);
+    const std::string packaged = std::string("assets/") + kFileName;
+    if (files->isFileExist(packaged)) {
+        std::string text = files->getStringFromFile(packaged);
+        ok = LoadText(text, std::string("packaged ") + kFileName) && ok;
+        Wipe(text);
+        mSources.push_back(std::string("packaged ") + kFileName);
     }
-    ok = ApplyEnvironment() && ok;
-    ok = ApplyCommandLine(argc, argv) && ok;
+    if (!files->getWritablePath().empty()) {
+        const std::string local = files->getWritablePath() + kFileName;
+        if (files->isFileExist(local)) {
+            ok = LoadFile(local) && ok;
+            mSources.push_back(local);
+        }
+    }
+    mLoaded = true;
     return ok;
+}
+
+std::vector<std::string> VDeploySettings::Warnings() const {
+    std::vector<std::string> warnings;
+    if (mServerAddress.empty()) warnings.push_back(std::string(kServerAddress) + " is not set");
+    if (mLoginSignSalt.empty())
+        warnings.push_back(std::string(kLoginSignSalt) + " is not set: the server will refuse every login");
+    else if (mLoginSignSalt.size() != kLoginSignSaltLength)
+        warnings.push_back(std::string(kLoginSignSalt) + " is not " + std::to_string(kLoginSignSaltLength) +
+                           " characters long, as the game server's salt is");
+    return warnings;
 }
 
 std::string VDeploySettings::Describe() const {

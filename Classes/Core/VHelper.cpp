@@ -1,4 +1,4 @@
-#include "VHelper.h"
+#include "Core/VHelper.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "VLocalize.h"
+#include "Core/VLocalize.h"
 
-#include "VDataTable.h"
+#include "Core/VDataTable.h"
 
 V_SINGLETON_IMPL(VLocalize)
 
@@ -14,12 +14,22 @@ const std::string& Empty() {
     static const std::string text;
     return text;
 }
+
+struct VLocalizeRow {
+    std::string key;
+    std::string text;
+
+    static auto Columns() {
+        using VDataTable::Column;
+        return std::make_tuple(Column("key", &VLocalizeRow::key),
+                               Column(VLocalize::kTextAttribute, &VLocalizeRow::text));
+    }
+};
 }  // namespace
 
 bool VLocalize::Init() {
-    return VDataTable::ForEachRow(kFile, [this](const tinyxml2::XMLElement& row) {
-        mTexts[VDataTable::Text(row, "key")] = VDataTable::Text(row, kTextAttribute);
-    });
+    return VDataTable::ReadTable<VLocalizeRow>(
+        kFile, [this](VLocalizeRow&& row) { mTexts[std::move(row.key)] = std::move(row.text); });
 }
 
 const std::string& VLocalize::GetText(const std::string& key) const {

@@ -1,4 +1,4 @@
-#include "VTimer.h"
+#include "Core/VTimer.h"
 
 #include "VClock.h"
 

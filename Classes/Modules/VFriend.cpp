@@ -1,8 +1,8 @@
-#include "VFriend.h"
+#include "Modules/VFriend.h"
 
 #include <algorithm>
 
-#include "Modules/VPacketSender.h"
+#include "App/VGame.h"
 #include "Packets/VPlayerPackets.h"
 
 V_SINGLETON_IMPL(VFriend)
@@ -66,7 +66,7 @@ void VFriend::DeleteMessageInfo(std::vector<int> positions) {
 
     CSPDeleteMessage request;
     request.Messages = text;
-    VSendToServer(&request);
+    VGame::Inst()->GetSession()->SendPacket(&request);
 }
 
 bool VFriend::TakeFriendListRefresh(int now) {

@@ -1,9 +1,9 @@
 #include "Modules/VHallModule.h"
 
-#include "Modules/VLocalPlayer.h"
+#include "App/VGame.h"
+#include "Core/VLocalPlayer.h"
 #include "Packets/VPlayerPackets.h"
 #include "Platform/VBillingManager.h"
-#include "VGame.h"
 
 V_SINGLETON_IMPL(VHallModule)
 

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <sstream>
 
+#include "App/VGame.h"
+#include "Core/VDeploySettings.h"
+#include "Core/VLocalize.h"
+#include "Modules/VFriend.h"
 #include "Modules/VHallModule.h"
 #include "Modules/VMallModule.h"
 #include "Modules/VStartupModule.h"
@@ -11,13 +15,10 @@
 #include "Platform/VFacebook.h"
 #include "Stage/Director.h"
 #include "Stage/Log.h"
+#include "UI/VLoading.h"
+#include "UI/VMessageBox.h"
 #include "VClock.h"
-#include "VDeploySettings.h"
-#include "VGame.h"
-#include "VLoading.h"
-#include "VLocalize.h"
-#include "VMD5.h"
-#include "VMessageBox.h"
+#include "VLoginSign.h"
 
 V_SINGLETON_IMPL(VLoginModule)
 
@@ -68,10 +69,7 @@ void VLoginModule::LoginWithToken(const std::string& account, const std::string&
 }
 
 std::string VLoginModule::MakeLoginSign(int time) {
-    std::stringstream text;
-    text << VDeploySettings::Inst().LoginSignSalt() << time;
-    const std::string s = text.str();
-    return MD5Encrypt(s.data(), static_cast<unsigned>(s.size()));
+    return VMakeLoginSign(VDeploySettings::Inst().LoginSignSalt(), time);
 }
 
 void VLoginModule::Login() {
@@ -101,6 +99,8 @@ void VLoginModule::SetLoginOne(bool first) {
         mAccount.clear();
         mName.clear();
         mToken.clear();
+        // The next account must not see, or act on, what was cached for this one.
+        VFriend::Inst()->ClearForAccountSwitch();
     }
 }
 
@@ -141,4 +141,5 @@ void VLoginModule::HandleLoginResponse(VPacket const* packet) {
             RefuseAndEnd("login_fail");
             break;
     }
+    mLoginAnsweredEvent(code);
 }

@@ -2,6 +2,7 @@
 // The chosen credentials, the signed login request and the server's answer to it. Main thread.
 #include <string>
 
+#include "VEvent.h"
 #include "VSingleton.h"
 
 class VPacket;
@@ -17,7 +18,8 @@ public:
     void LoginWithToken(const std::string& account, const std::string& name, const std::string& token);
     // Sends the login with the stored credentials; nothing while no account is stored.
     void Login();
-    // True also forgets the credentials (a switch of account).
+    // True also forgets the credentials and the friend store's lists and bookkeeping (a switch of
+    // account).
     void SetLoginOne(bool first);
 
     void RegisterPacketHandlers();
@@ -27,6 +29,9 @@ public:
     static std::string MakeLoginSign(int time);
 
     bool IsFirstLogin() const { return mLoginOne; }
+
+    // Raised with the result code of every login answer, after it was acted on.
+    VEvent<void(int)> mLoginAnsweredEvent;
     const std::string& GetAccount() const { return mAccount; }
 
 private:

@@ -1,7 +1,7 @@
 #include "Modules/VMallModule.h"
 
+#include "App/VGame.h"
 #include "Packets/VPlayerPackets.h"
-#include "VGame.h"
 
 V_SINGLETON_IMPL(VMallModule)
 

@@ -1,6 +1,6 @@
 #include "Modules/VStartupModule.h"
 
-#include "Modules/VLocalPlayer.h"
+#include "Core/VLocalPlayer.h"
 #include "Platform/VBillingManager.h"
 
 V_SINGLETON_IMPL(VStartupModule)

@@ -1,8 +1,8 @@
 #include "Platform/VAmazonS3.h"
 
+#include "Core/VDeploySettings.h"
+#include "Core/VHelper.h"
 #include "Platform/VJavaContract.h"
-#include "VDeploySettings.h"
-#include "VHelper.h"
 
 bool Android_UploadImang(const std::string& path, const std::string& objectKey,
                          const std::string& accessKeyId, const std::string& secretKey) {

@@ -2,10 +2,10 @@
 
 #include <jni.h>
 
-#include "Modules/VLocalPlayer.h"
+#include "Core/VDeploySettings.h"
+#include "Core/VLocalPlayer.h"
 #include "Stage/Jni/JavaBridge.h"
 #include "Stage/Log.h"
-#include "VDeploySettings.h"
 
 using stage::jni::JavaBridge;
 using stage::jni::JavaCall;

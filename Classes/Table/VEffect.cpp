@@ -2,22 +2,16 @@
 
 #include <vector>
 
+#include "Core/VDataTable.h"
 #include "Stage/Actions.h"
 #include "Stage/Log.h"
 #include "Stage/Sprite.h"
-#include "VDataTable.h"
 
 V_SINGLETON_IMPL(VEffect)
 
 bool VEffect::Init() {
-    return VDataTable::ForEachRow(kFile, [this](const tinyxml2::XMLElement& row) {
-        VEffectData d;
-        d.key = VDataTable::Text(row, "key");
-        d.frameName = VDataTable::Text(row, "frame_name");
-        d.frame = VDataTable::Int(row, "frame");
-        d.delayPerUnit = VDataTable::Float(row, "delay_per_unit");
-        mEffects[d.key] = d;
-    });
+    return VDataTable::ReadTable<VEffectData>(kFile,
+                                              [this](VEffectData&& d) { mEffects[d.key] = std::move(d); });
 }
 
 stage::Animation* VEffect::BuildAnimation(const VEffectData& data) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "Core/VDataTable.h"
 #include "Stage/Types.h"
 #include "VSingleton.h"
 
@@ -19,6 +20,13 @@ struct VEffectData {
     std::string frameName;   // pattern with one integer conversion: the frame name of index i
     int32_t frame = 0;       // frames 0 .. frame - 1
     float delayPerUnit = 0;  // seconds per frame
+
+    static auto Columns() {
+        using VDataTable::Column;
+        return std::make_tuple(
+            Column("key", &VEffectData::key), Column("frame_name", &VEffectData::frameName),
+            Column("frame", &VEffectData::frame), Column("delay_per_unit", &VEffectData::delayPerUnit));
+    }
 };
 
 class VEffect {

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "Core/VDataTable.h"
 #include "Stage/Actions.h"
 #include "Stage/Director.h"
 #include "Stage/Log.h"
 #include "Stage/Sprite.h"
-#include "VDataTable.h"
 
 V_SINGLETON_IMPL(VEmoji)
 
@@ -54,47 +54,14 @@ CallFunc* LoadPicture(stage::Sprite* sprite, const std::string& frameName) {
 bool VEmoji::Init() {
     mEmojis = std::make_unique<UnitMap>();
     UnitMap& units = *mEmojis;
-    const bool unitsRead = VDataTable::ForEachRow(kUnitFile, [&units](const tinyxml2::XMLElement& row) {
-        VEmojiData d;
-        d.id = VDataTable::Int(row, "id");
-        d.name = VDataTable::Text(row, "name");
-        d.frameName = VDataTable::Text(row, "FrameName");
-        d.etype = VDataTable::Int(row, "etype");
-        d.scale = VDataTable::Float(row, "Scale");
-        d.offsetX = VDataTable::Float(row, "offsetx");
-        d.offsetY = VDataTable::Float(row, "offsety");
-        d.bloop = VDataTable::Int(row, "bloop");
-        d.delay = VDataTable::Float(row, "delay");
-        d.time = VDataTable::Float(row, "time");
-        d.frameNum = VDataTable::Int(row, "FrameNum");
-        d.delayPerUnit = VDataTable::Float(row, "DelayPerUnit");
-        units.emplace(d.id, d);
-    });
+    const bool unitsRead = VDataTable::ReadTable<VEmojiData>(
+        kUnitFile, [&units](VEmojiData&& d) { units.emplace(d.id, std::move(d)); });
     if (!unitsRead) return false;
 
     mActions = std::make_unique<ActionMap>();
     ActionMap& actions = *mActions;
-    return VDataTable::ForEachRow(kActionFile, [&actions](const tinyxml2::XMLElement& row) {
-        VActionEmojiData d;
-        d.id = VDataTable::Int(row, "id");
-        d.sendBeg = VDataTable::Int(row, "sendBeg");
-        d.sendBegDelay = VDataTable::Float(row, "sendBegDelay");
-        d.sendfly = VDataTable::Int(row, "sendfly");
-        d.sendflyDelay = VDataTable::Float(row, "sendflyDelay");
-        d.sendEnd = VDataTable::Int(row, "sendEnd");
-        d.flyBeg = VDataTable::Int(row, "flyBeg");
-        d.flyBegDelay = VDataTable::Float(row, "flyBegDelay");
-        d.fly = VDataTable::Int(row, "fly");
-        d.flyDelay = VDataTable::Float(row, "flyDelay");
-        d.flyEnd = VDataTable::Int(row, "flyEnd");
-        d.hitBeg = VDataTable::Int(row, "hitBeg");
-        d.hitBegDelay = VDataTable::Float(row, "hitBegDelay");
-        d.hitfly = VDataTable::Int(row, "hitfly");
-        d.hitflyDelay = VDataTable::Float(row, "hitflyDelay");
-        d.hitEnd = VDataTable::Int(row, "hitEnd");
-        d.icon = VDataTable::Text(row, "icon");
-        actions.emplace(d.id, d);
-    });
+    return VDataTable::ReadTable<VActionEmojiData>(
+        kActionFile, [&actions](VActionEmojiData&& d) { actions.emplace(d.id, std::move(d)); });
 }
 
 stage::Animation* VEmoji::CreateAnimate(const std::string& name, const std::string& frameName, int frameNum,

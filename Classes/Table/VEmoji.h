@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Core/VDataTable.h"
 #include "VSingleton.h"
 
 namespace stage {
@@ -28,6 +29,17 @@ struct VEmojiData {
     float time = 0;          // seconds of the movement (kinds 2, 3, 4, 6)
     int32_t frameNum = 0;    // frames 0 .. frameNum - 1
     float delayPerUnit = 0;  // seconds per frame
+
+    static auto Columns() {
+        using VDataTable::Column;
+        return std::make_tuple(
+            Column("id", &VEmojiData::id), Column("name", &VEmojiData::name),
+            Column("FrameName", &VEmojiData::frameName), Column("etype", &VEmojiData::etype),
+            Column("Scale", &VEmojiData::scale), Column("offsetx", &VEmojiData::offsetX),
+            Column("offsety", &VEmojiData::offsetY), Column("bloop", &VEmojiData::bloop),
+            Column("delay", &VEmojiData::delay), Column("time", &VEmojiData::time),
+            Column("FrameNum", &VEmojiData::frameNum), Column("DelayPerUnit", &VEmojiData::delayPerUnit));
+    }
 };
 
 // One thrown emoji; the unit fields are ids of the unit table (an unknown id plays nothing).
@@ -49,6 +61,23 @@ struct VActionEmojiData {
     float hitflyDelay = 0;
     int32_t hitEnd = 0;
     std::string icon;  // the picker shows "Emoji/" + icon + ".png"
+
+    static auto Columns() {
+        using VDataTable::Column;
+        return std::make_tuple(
+            Column("id", &VActionEmojiData::id), Column("sendBeg", &VActionEmojiData::sendBeg),
+            Column("sendBegDelay", &VActionEmojiData::sendBegDelay),
+            Column("sendfly", &VActionEmojiData::sendfly),
+            Column("sendflyDelay", &VActionEmojiData::sendflyDelay),
+            Column("sendEnd", &VActionEmojiData::sendEnd), Column("flyBeg", &VActionEmojiData::flyBeg),
+            Column("flyBegDelay", &VActionEmojiData::flyBegDelay), Column("fly", &VActionEmojiData::fly),
+            Column("flyDelay", &VActionEmojiData::flyDelay), Column("flyEnd", &VActionEmojiData::flyEnd),
+            Column("hitBeg", &VActionEmojiData::hitBeg),
+            Column("hitBegDelay", &VActionEmojiData::hitBegDelay),
+            Column("hitfly", &VActionEmojiData::hitfly),
+            Column("hitflyDelay", &VActionEmojiData::hitflyDelay),
+            Column("hitEnd", &VActionEmojiData::hitEnd), Column("icon", &VActionEmojiData::icon));
+    }
 };
 
 class VEmoji {

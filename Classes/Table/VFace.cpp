@@ -3,32 +3,18 @@
 #include <limits>
 #include <vector>
 
+#include "Core/VDataTable.h"
 #include "Stage/Actions.h"
 #include "Stage/Log.h"
 #include "Stage/Sprite.h"
-#include "VDataTable.h"
 
 V_SINGLETON_IMPL(VFace)
 
 bool VFace::Init() {
     mFaces = std::make_unique<FaceMap>();
     FaceMap& faces = *mFaces;
-    return VDataTable::ForEachRow(kFile, [&faces](const tinyxml2::XMLElement& row) {
-        VFaceData d;
-        d.id = VDataTable::Text(row, "id");
-        d.name = VDataTable::Text(row, "Name");
-        d.frameName = VDataTable::Text(row, "FrameName");
-        d.frameNum = VDataTable::Int(row, "FrameNum");
-        d.delayPerUnit = VDataTable::Float(row, "DelayPerUnit");
-        d.firstDelay = VDataTable::Int(row, "firstDelay");
-        d.lastDelay = VDataTable::Int(row, "lastDelay");
-        d.loopFrameStart = VDataTable::Int(row, "loopframeStart");
-        d.loopFrameEnd = VDataTable::Int(row, "loopframeEnd");
-        d.loopNum = VDataTable::Int(row, "loopNum");
-        d.offsetX = VDataTable::Int(row, "offsetX");
-        d.offsetY = VDataTable::Int(row, "offsetY");
-        faces.emplace(d.id, d);
-    });
+    return VDataTable::ReadTable<VFaceData>(kFile,
+                                            [&faces](VFaceData&& d) { faces.emplace(d.id, std::move(d)); });
 }
 
 stage::Animation* VFace::BuildAnimation(const VFaceData& face) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Core/VDataTable.h"
 #include "VSingleton.h"
 
 namespace stage {
@@ -25,6 +26,17 @@ struct VFaceData {
     int32_t loopNum = 0;         // repeats of the repeated part, or of the whole face from frame 1
     int32_t offsetX = 0;
     int32_t offsetY = 0;
+
+    static auto Columns() {
+        using VDataTable::Column;
+        return std::make_tuple(
+            Column("id", &VFaceData::id), Column("Name", &VFaceData::name),
+            Column("FrameName", &VFaceData::frameName), Column("FrameNum", &VFaceData::frameNum),
+            Column("DelayPerUnit", &VFaceData::delayPerUnit), Column("firstDelay", &VFaceData::firstDelay),
+            Column("lastDelay", &VFaceData::lastDelay), Column("loopframeStart", &VFaceData::loopFrameStart),
+            Column("loopframeEnd", &VFaceData::loopFrameEnd), Column("loopNum", &VFaceData::loopNum),
+            Column("offsetX", &VFaceData::offsetX), Column("offsetY", &VFaceData::offsetY));
+    }
 };
 
 class VFace {

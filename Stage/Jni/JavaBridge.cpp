@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Stage/Log.h"
+#include "Stage/TextMetrics.h"
 
 namespace stage::jni {
 
@@ -74,49 +75,14 @@ std::string takeExceptionName(JNIEnv* env) {
 }  // namespace
 
 std::u16string utf8ToUtf16(const std::string& utf8) {
+    // The text metrics' decoder: the Java side then counts the very characters the native side
+    // measures and cuts at (one U+FFFD per maximal ill-formed subpart).
     std::u16string out;
     out.reserve(utf8.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
-    const size_t n = utf8.size();
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char b = s[i];
-        char32_t c;
-        size_t len;
-        if (b < 0x80) {
-            out += static_cast<char16_t>(b);
-            ++i;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            c = b & 0x1F, len = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            c = b & 0x0F, len = 3;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            c = b & 0x07, len = 4;
-        } else {
-            out += kReplacement;  // stray continuation byte, overlong lead or out of range
-            ++i;
-            continue;
-        }
-        // Take continuation bytes while they are valid; a broken sequence is one U+FFFD and the
-        // offending byte starts again.
-        size_t k = 1;
-        for (; k < len && i + k < n; ++k) {
-            const unsigned char cb = s[i + k];
-            if ((cb & 0xC0) != 0x80) break;
-            if (k == 1) {  // the second byte also rules out overlongs, surrogates and > U+10FFFF
-                if ((b == 0xE0 && cb < 0xA0) || (b == 0xED && cb > 0x9F) || (b == 0xF0 && cb < 0x90) ||
-                    (b == 0xF4 && cb > 0x8F))
-                    break;
-            }
-            c = (c << 6) | (cb & 0x3F);
-        }
-        if (k < len) {
-            out += kReplacement;
-            i += k;
-            continue;
-        }
-        i += len;
+    for (size_t i = 0; i < utf8.size();) {
+        const TextMetrics::Glyph g = TextMetrics::decodeAt(utf8, i);
+        i += g.bytes;
+        char32_t c = g.codePoint;
         if (c >= 0x10000) {
             c -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (c >> 10));

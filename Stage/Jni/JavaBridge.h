@@ -12,7 +12,8 @@
 // the lookup or call reports failure. No Java exception is left pending by anything here.
 //
 // Strings: UTF-8 <-> UTF-16 (NewString / GetStringRegion), so characters outside the BMP become
-// surrogate pairs and back; invalid UTF-8 bytes and lone surrogates become U+FFFD.
+// surrogate pairs and back; lone surrogates become U+FFFD, and so does each maximal ill-formed
+// subpart of the UTF-8 (the text metrics' rule, Stage/TextMetrics.h).
 #include <jni.h>
 
 #include <cstdint>

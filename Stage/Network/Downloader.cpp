@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Stage/Director.h"
@@ -62,6 +63,7 @@ Downloader::~Downloader() {
 std::shared_ptr<const DownloadTask> Downloader::createDownloadFileTask(const std::string& srcUrl,
                                                                        const std::string& storagePath,
                                                                        const std::string& identifier) {
+    joinFinished();
     auto task = std::make_shared<DownloadTask>(DownloadTask{identifier, srcUrl, storagePath});
     auto job = std::make_shared<Job>();
     job->task = task;
@@ -75,10 +77,35 @@ std::shared_ptr<const DownloadTask> Downloader::createDownloadFileTask(const std
         {
             std::lock_guard<std::mutex> lock(mMutex);
             --mRunning;
+            mFinished.push_back(std::this_thread::get_id());
         }
         mIdle.notify_all();
     });
     return task;
+}
+
+void Downloader::joinFinished() {
+    std::vector<std::thread> done;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mFinished.empty()) return;
+        for (auto it = mThreads.begin(); it != mThreads.end();) {
+            if (std::find(mFinished.begin(), mFinished.end(), it->get_id()) != mFinished.end()) {
+                done.push_back(std::move(*it));
+                it = mThreads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        mFinished.clear();
+    }
+    // Their jobs are over; each thread only has to return.
+    for (auto& t : done) t.join();
+}
+
+size_t Downloader::threadCount() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mThreads.size();
 }
 
 bool Downloader::waitForIdle(std::chrono::milliseconds timeout) {

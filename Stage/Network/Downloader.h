@@ -53,6 +53,11 @@ public:
     // Largest body accepted, in bytes (0: no limit; the default).
     void setMaxFileSize(int64_t bytes) { mMaxFileSize = bytes; }
 
+    // Task threads held: running ones, and finished ones not yet joined. A finished thread is
+    // joined when the next task starts (or when the downloader goes), so a long-lived downloader
+    // holds at most the running ones and those that ended since the last start.
+    size_t threadCount() const;
+
     // (task, bytes received since the last call, total received, total expected or -1 when unknown)
     std::function<void(const DownloadTask&, int64_t, int64_t, int64_t)> onTaskProgress;
     std::function<void(const DownloadTask&)> onFileTaskSuccess;
@@ -68,10 +73,13 @@ private:
     std::atomic<int64_t> mMaxFileSize{0};
     std::atomic<bool> mStopping{false};
     const std::shared_ptr<int> mAlive = std::make_shared<int>(0);
-    std::mutex mMutex;
+    void joinFinished();
+
+    mutable std::mutex mMutex;
     std::condition_variable mIdle;
     size_t mRunning = 0;
     std::vector<std::thread> mThreads;
+    std::vector<std::thread::id> mFinished;  // threads whose job is over, still to be joined
 };
 
 }  // namespace stage::network

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Stage/Node.h"
-#include "Stage/TestDriver.h"
+#include "Stage/Testing/TestDriver.h"
 #include "Stage/UI/UI.h"
 
 namespace stage {

@@ -6,7 +6,7 @@
 #include "Stage/Director.h"
 #include "Stage/Node.h"
 #include "Stage/Scene.h"
-#include "Stage/TestDriver.h"
+#include "Stage/Testing/TestDriver.h"
 #include "VAllocationCounter.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Core/VLocalize.h"
 #include "Stage/AssetManifest.h"
 #include "Stage/Director.h"
 #include "Stage/Files.h"
@@ -17,7 +18,6 @@
 #include "Table/VEffect.h"
 #include "Table/VEmoji.h"
 #include "Table/VFace.h"
-#include "VLocalize.h"
 
 namespace {
 

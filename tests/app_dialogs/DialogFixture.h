@@ -1,16 +1,19 @@
 #pragma once
-// A running empty scene over the packaged resources, with the dialogs' text lookup and click sound
-// recorded.
+// A running empty scene over the packaged resources and their localisation table, with sounds on
+// so that the dialogs' click sounds are recorded.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Core/VAudio.h"
+#include "Core/VLocalize.h"
+#include "Stage/Audio.h"
 #include "Stage/Director.h"
 #include "Stage/Scene.h"
+#include "Stage/Settings.h"
 #include "Stage/Testing/UITesting.h"
-#include "VDialogServices.h"
-#include "VNotice.h"
+#include "UI/VNotice.h"
 
 class DialogFixture : public ::testing::Test {
 protected:
@@ -18,13 +21,11 @@ protected:
         stage::test::resetUi();
         stage::test::useResources(APP_RESOURCES);
         scene = stage::test::runEmptyScene();
-        VDialogServices::SetTextLookup([](const std::string& key) { return "text of " + key; });
-        VDialogServices::SetClickSound([this] { ++clicks; });
+        ASSERT_TRUE(VLocalize::Inst()->Init());
+        stage::Settings::getInstance()->setBoolForKey("Effect", true);
         VNotice::mNotices = {};
     }
     void TearDown() override {
-        VDialogServices::SetTextLookup(nullptr);
-        VDialogServices::SetClickSound(nullptr);
         VNotice::mNotices = {};
         stage::test::resetUi();
     }
@@ -45,6 +46,17 @@ protected:
         return stage::test::click(prompt, "Panel_root/Panel_center/Image_bg/" + panel + button);
     }
 
+    // Click sounds played since the last ResetClicks.
+    int Clicks() const {
+        int n = 0;
+        for (const std::string& effect : stage::AudioEngine::getInstance()->playedEffects())
+            if (effect == VAudio::kClickSound) ++n;
+        return n - mClicksBefore;
+    }
+    void ResetClicks() { mClicksBefore += Clicks(); }
+
     stage::Scene* scene = nullptr;
-    int clicks = 0;
+
+private:
+    int mClicksBefore = 0;
 };

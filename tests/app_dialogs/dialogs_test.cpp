@@ -8,11 +8,11 @@
 #include "Stage/Events.h"
 #include "Stage/SceneFile/SceneReader.h"
 #include "Stage/Sprite.h"
-#include "VLoading.h"
-#include "VMessage.h"
-#include "VMessageBox.h"
-#include "VReconnect.h"
-#include "VRewardNotice.h"
+#include "UI/VLoading.h"
+#include "UI/VMessage.h"
+#include "UI/VMessageBox.h"
+#include "UI/VReconnect.h"
+#include "UI/VRewardNotice.h"
 
 using namespace stage;
 
@@ -62,11 +62,11 @@ TEST_F(DialogFixture, AnswerArrivesAfterTheBoxIsGoneAndAfterTheClickSound) {
          {Case{VMessageBox::Both, "Button_sure", true}, Case{VMessageBox::Both, "Button_cancel", false},
           Case{VMessageBox::Single, "Button_sure_single", true}}) {
         SCOPED_TRACE(c.button);
-        clicks = 0;
+        ResetClicks();
         std::vector<std::string> seen;
         VMessageBox::Show("Leave?", c.type, [&](bool answer) {
             seen.push_back(std::string(answer ? "yes" : "no") + " boxes=" + std::to_string(Prompts().size()) +
-                           " clicks=" + std::to_string(clicks));
+                           " clicks=" + std::to_string(Clicks()));
         });
         ASSERT_EQ(Prompts().size(), 1u);
         EXPECT_EQ(LabelOf(Prompts()[0]), "Leave?");
@@ -92,7 +92,7 @@ TEST_F(DialogFixture, BoxWithAnEmptyCallbackCloses) {
     VMessageBox::Show("x", VMessageBox::Both, nullptr);
     ASSERT_TRUE(Click(Prompts().at(0), "Button_cancel"));
     EXPECT_TRUE(Prompts().empty());
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Clicks(), 1);
 }
 
 TEST_F(DialogFixture, BoxesStackAndEachAnswersItsOwnCaller) {
@@ -135,7 +135,7 @@ TEST_F(DialogFixture, BoxOfAnotherTypeWiresNoButton) {
     Click(box, "Button_sure");
     Click(box, "Button_cancel");
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(Clicks(), 0);
     EXPECT_EQ(Prompts().size(), 1u);
 }
 
@@ -180,7 +180,7 @@ TEST_F(ExitConfirmTest, BackKeyOpensThePromptOnceAndTheNextBackKeyClosesIt) {
     EXPECT_EQ(Prompt(), nullptr);
     EXPECT_TRUE(Prompts().empty());
     EXPECT_EQ(screen->closed, 1);
-    EXPECT_EQ(clicks, 0);  // no sound for the key
+    EXPECT_EQ(Clicks(), 0);  // no sound for the key
     EXPECT_FALSE(Director::getInstance()->isEnded());
 
     test::stepFrames(2);
@@ -192,7 +192,7 @@ TEST_F(ExitConfirmTest, BackKeyOpensThePromptOnceAndTheNextBackKeyClosesIt) {
 TEST_F(ExitConfirmTest, SureQuitsAndCancelStays) {
     for (bool sure : {false, true}) {
         SCOPED_TRACE(sure);
-        clicks = 0;
+        ResetClicks();
         screen->closed = 0;
         bool goneBeforeCallback = false;
         VExitConfirm::Show("exit?", [&] { goneBeforeCallback = Prompt() == nullptr; });
@@ -200,7 +200,7 @@ TEST_F(ExitConfirmTest, SureQuitsAndCancelStays) {
         ASSERT_TRUE(Click(Prompt(), sure ? "Button_sure" : "Button_cancel"));
         EXPECT_TRUE(goneBeforeCallback);
         EXPECT_EQ(Prompt(), nullptr);
-        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(Clicks(), 1);
         EXPECT_EQ(Director::getInstance()->isEnded(), sure);
         if (!sure) {
             test::pressBack();  // the prompt's key listener is gone with it: only the screen hears it

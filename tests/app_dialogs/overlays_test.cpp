@@ -6,11 +6,11 @@
 #include "DialogFixture.h"
 #include "Stage/Sprite.h"
 #include "Stage/TextMetrics.h"
-#include "VLoading.h"
-#include "VMessageBox.h"
-#include "VNotice.h"
-#include "VReconnect.h"
-#include "VRewardNotice.h"
+#include "UI/VLoading.h"
+#include "UI/VMessageBox.h"
+#include "UI/VNotice.h"
+#include "UI/VReconnect.h"
+#include "UI/VRewardNotice.h"
 
 using namespace stage;
 
@@ -47,7 +47,7 @@ TEST_F(DialogFixture, LoadingOverlayCoversTheWindowSpinsAndShowsTheTip) {
     auto* tips = dynamic_cast<ui::Text*>(box->getChildren()[3]);
     ASSERT_TRUE(light1 && light2 && tips);
     EXPECT_EQ(light1->getPosition(), Vec2(s.width / 2, s.height / 3));
-    EXPECT_EQ(tips->getString(), "text of loading_tips");
+    EXPECT_EQ(tips->getString(), "Loading...");
     EXPECT_EQ(tips->getFontSize(), 30);
     EXPECT_EQ(tips->getPosition(), Vec2(s.width / 2, s.height / 4));
     test::step(0.4);
@@ -185,7 +185,7 @@ TEST_F(DialogFixture, RewardPopupShowsTheKindsPictureAndCountAndGoesOnATap) {
     EXPECT_EQ(amount->getString(), "X500");
     ASSERT_TRUE(test::click(popup, "Panel_1"));
     EXPECT_TRUE(scene->getChildren().empty());
-    EXPECT_EQ(clicks, 0);  // no click sound
+    EXPECT_EQ(Clicks(), 0);  // no click sound
 }
 
 TEST_F(DialogFixture, RewardKindFromTheServerOutOfRangeNamesNoPicture) {

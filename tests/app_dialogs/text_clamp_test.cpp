@@ -10,7 +10,7 @@
 #include "Stage/Testing/UITesting.h"
 #include "Stage/UI/Text.h"
 #include "Stage/UI/TextField.h"
-#include "VTextClamp.h"
+#include "UI/VTextClamp.h"
 
 using namespace stage;
 

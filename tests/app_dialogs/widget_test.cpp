@@ -3,7 +3,7 @@
 #include "Stage/Log.h"
 #include "Stage/Testing/UITesting.h"
 #include "Stage/UI/UI.h"
-#include "VWidget.h"
+#include "UI/VWidget.h"
 
 using namespace stage;
 

@@ -10,15 +10,15 @@
 #include <thread>
 #include <vector>
 
-#include "AppDelegate.h"
+#include "App/AppDelegate.h"
+#include "App/VGame.h"
+#include "Core/VDeploySettings.h"
+#include "Core/VLocalize.h"
 #include "Stage/Director.h"
 #include "Stage/Scene.h"
 #include "Stage/Settings.h"
 #include "Stage/Testing/UITesting.h"
-#include "VDeploySettings.h"
-#include "VGame.h"
 #include "VLocalServer.h"
-#include "VLocalize.h"
 
 class RoadFixture : public ::testing::Test {
 protected:

@@ -5,9 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "Modules/VLoginModule.h"
 #include "RoadFixture.h"
-#include "VLoading.h"
-#include "VReconnect.h"
+#include "UI/VLoading.h"
+#include "UI/VReconnect.h"
 
 namespace {
 
@@ -80,6 +81,19 @@ TEST_F(Connect, AFailureHidesTheWaitingOverlayButNotTheReconnectOverlay) {
     EXPECT_NE(SceneChild(VReconnect::kName), nullptr);
     VGame::Inst()->OnNetworkConnected();
     EXPECT_EQ(SceneChild(VReconnect::kName), nullptr);
+}
+
+TEST_F(Connect, TheConnectedCallbackHidesBothOverlaysBeforeItLogsIn) {
+    CallbacksOnly();
+    // Credentials stored while the connection was down (the request itself was dropped).
+    VLoginModule::Inst()->LoginWithToken("account-1", "name", "");
+    VReconnect::Show(Text("server_reconnecting"));
+    VLoading::Show();
+    VGame::Inst()->OnNetworkConnected();
+    EXPECT_EQ(SceneChild(VReconnect::kName), nullptr);
+    // The waiting overlay now up is the login's own: it was shown after the old one was hidden.
+    EXPECT_NE(SceneChild(VLoading::kName), nullptr);
+    VLoginModule::Inst()->SetLoginOne(true);
 }
 
 TEST_F(Connect, UnreachableServerGivesExactlyOneBoxAndNoStopsTheSessionThenTheApp) {

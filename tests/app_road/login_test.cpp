@@ -1,16 +1,17 @@
 // The start-up screen's buttons and back key, the signed login request and every answer code.
+#include "Core/VLocalPlayer.h"
 #include "Modules/VHallModule.h"
-#include "Modules/VLocalPlayer.h"
 #include "Modules/VLoginModule.h"
 #include "Modules/VStartupModule.h"
 #include "Packets/VLoginPackets.h"
 #include "RoadFixture.h"
 #include "Stage/Audio.h"
+#include "Stage/Files.h"
 #include "Stage/Log.h"
+#include "UI/VLoading.h"
+#include "UI/VMessageBox.h"
 #include "VClock.h"
-#include "VLoading.h"
 #include "VMD5.h"
-#include "VMessageBox.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(Login, ASecondAnswerAfterTheFirstLoginChangesNothing) {
 
 TEST_F(Login, TheDeploymentsGuestAccountReplacesTheDeviceIdentity) {
     stage::Settings::getInstance()->deleteValueForKey("DeviceGuid");
-    VDeploySettings::Inst().Set(VDeploySettings::kLoginKey, "build-guest-7");
+    VDeploySettings::Inst().SetBuildLoginKey("build-guest-7");
     StartServer();
     CaptureLogins(0);
     LaunchAndConnect();
@@ -125,6 +126,27 @@ TEST_F(Login, TheDeploymentsGuestAccountReplacesTheDeviceIdentity) {
     ASSERT_TRUE(PumpUntil([this] { return Logins().size() == 1; }));
     EXPECT_EQ(Logins()[0].Account, "build-guest-7");
     EXPECT_FALSE(stage::Settings::getInstance()->hasKey("DeviceGuid"));
+}
+
+// On a device nothing but the app itself reads the deployment settings: its launch reads the
+// packaged file and the writable folder's, and the login is signed with the salt found there.
+TEST_F(Login, TheLaunchReadsTheDeploymentSettingsItself) {
+    StartServer();
+    CaptureLogins(0);
+    const int port = VDeploySettings::Inst().ServerPort();
+    VDeploySettings::Inst().Reset();
+    ASSERT_TRUE(stage::FileUtils::getInstance()->writeStringToFile(
+        "ServerAddress=127.0.0.1\nServerPort=" + std::to_string(port) + "\nLoginSignSalt=" + kSalt + "\n",
+        folder.path() + "deploy.cfg"));
+    LaunchAndConnect();
+    EXPECT_TRUE(VDeploySettings::Inst().IsLoaded());
+    ASSERT_TRUE(ClickGuest());
+    ASSERT_TRUE(PumpUntil([this] { return CountServer("SCPLoginResponse Result=0") == 1; }));
+    ASSERT_EQ(Logins().size(), 1u);
+    EXPECT_EQ(Logins()[0].Sign, Md5(std::string(kSalt) + std::to_string(Logins()[0].Time)));
+    // The salt itself is never logged.
+    for (const std::string& line : stage::LogRecorder::texts())
+        EXPECT_EQ(line.find(kSalt), std::string::npos);
 }
 
 TEST_F(Login, NoAccountMeansNoRequest) {
@@ -153,8 +175,11 @@ TEST_F(Login, EachRefusalCodeShowsItsBoxAndItsAnswerEndsTheApp) {
         stage::test::runEmptyScene();
         ASSERT_TRUE(VLocalize::Inst()->Init());
         VLoading::Show();
+        VGame::Inst()->GetSession()->SetHeartBeatInterval(0);
         Answer(static_cast<int8_t>(c.code));
         EXPECT_EQ(SceneChild(VLoading::kName), nullptr);
+        // A refused login still arms the heartbeat, so the connection stays up while the box waits.
+        EXPECT_EQ(VGame::Inst()->GetSession()->GetHeartBeatInterval(), 3);
         auto prompts = Prompts();
         ASSERT_EQ(prompts.size(), 1u);
         EXPECT_EQ(LabelOf(prompts[0]), Text(c.key));

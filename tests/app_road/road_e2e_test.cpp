@@ -1,14 +1,14 @@
 // The whole road against the local game server in-process: the host's script logs in as a guest, a
 // refused login, a dropped connection with its reconnect and second login, and the heartbeat kept
 // up over a while of stepped clock.
-#include "Modules/VLocalPlayer.h"
+#include "Core/VLocalPlayer.h"
 #include "Modules/VLoginModule.h"
 #include "RoadFixture.h"
 #include "Stage/Log.h"
+#include "UI/VLoading.h"
+#include "UI/VReconnect.h"
 #include "VClock.h"
 #include "VHostScript.h"
-#include "VLoading.h"
-#include "VReconnect.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST_F(Road, HostScriptLogsInAsAGuest) {
     EXPECT_EQ(CountServer("recv #1 CSPLogin"), 1);
     EXPECT_EQ(CountServer("send #1 SCPLoginResponse Result=0"), 1);
     EXPECT_EQ(VLocalPlayer::Inst()->GetState(), PlayerState_Hall);
-    EXPECT_TRUE(stage::LogRecorder::contains("[host] click Button_quick_start"));
+    EXPECT_TRUE(stage::LogRecorder::contains("click Button_quick_start"));
 }
 
 TEST_F(Road, AWronglySignedLoginIsRefusedByTheServer) {
@@ -71,7 +71,11 @@ TEST_F(Road, ADroppedConnectionShowsTheReconnectOverlayAndLogsInAgain) {
     for (const std::string& line : lines)
         if (line.find("CSPLogin") != std::string::npos) {
             ++logins;
-            EXPECT_NE(line.find(std::string("Account=\"") + kDeviceGuid + "\""), std::string::npos) << line;
+            // The account shows as its length only (it may be a build's guest key).
+            EXPECT_NE(line.find("Account=<" + std::to_string(std::string(kDeviceGuid).size()) + " bytes>"),
+                      std::string::npos)
+                << line;
+            EXPECT_EQ(line.find(kDeviceGuid), std::string::npos) << line;
         }
     EXPECT_EQ(logins, 2);
     // The reconnect's login changes nothing on screen: the lobby stays, the start-up screen is gone.
@@ -93,14 +97,15 @@ TEST_F(Road, TheHeartbeatKeepsTheSessionUpOverAWhile) {
     for (int second = 0; second < 40; ++second) {
         VClock::AdvanceSeconds(1);
         PumpFor(0.03);
-        ASSERT_TRUE(PumpUntil(
-            [this] { return CountServer("send #1 heartbeat") == CountServer("recv #1 heartbeat"); }));
+        ASSERT_TRUE(PumpUntil([this] {
+            return server->GetCounters().heartbeatsEchoed == server->GetCounters().heartbeatsReceived;
+        }));
         PumpFor(0.03);
         ASSERT_TRUE(Connected()) << "dropped at second " << second;
     }
     // One heartbeat every 4 s (the interval of 3 s is passed strictly).
-    EXPECT_GE(CountServer("recv #1 heartbeat"), 9);
-    EXPECT_LE(CountServer("recv #1 heartbeat"), 11);
+    EXPECT_GE(server->GetCounters().heartbeatsReceived, 9u);
+    EXPECT_LE(server->GetCounters().heartbeatsReceived, 11u);
     EXPECT_EQ(CountServer("client #2"), 0);
     EXPECT_EQ(SceneChild(VReconnect::kName), nullptr);
 }
@@ -113,7 +118,7 @@ TEST_F(Road, WithoutEchoesTheSessionDropsAndReconnects) {
     ASSERT_TRUE(PumpUntil([] { return Connected() && !SceneChild(VLoading::kName); }));
     ASSERT_TRUE(ClickGuest());
     ASSERT_TRUE(PumpUntil([] { return !SceneChild("VStartupView"); }));
-    ASSERT_TRUE(PumpUntil([this] { return CountServer("recv #1 heartbeat") == 1; }));
+    ASSERT_TRUE(PumpUntil([this] { return server->GetCounters().heartbeatsReceived == 1; }));
     bool overlaySeen = false;
     for (int second = 0; second < 4 && !overlaySeen; ++second) {
         VClock::AdvanceSeconds(1);

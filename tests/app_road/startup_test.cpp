@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Modules/VLocalPlayer.h"
+#include "Core/VLocalPlayer.h"
 #include "RoadFixture.h"
 #include "Stage/Audio.h"
 #include "Stage/Files.h"
 #include "Stage/UI/Text.h"
-#include "VLoading.h"
-#include "VTextClamp.h"
+#include "UI/VLoading.h"
+#include "UI/VTextClamp.h"
 
 namespace fs = std::filesystem;
 

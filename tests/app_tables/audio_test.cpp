@@ -1,9 +1,9 @@
 #include "Stage/Audio.h"
 
-#include "Modules/VLocalPlayer.h"
+#include "Core/VAudio.h"
+#include "Core/VLocalPlayer.h"
 #include "Stage/Settings.h"
 #include "TablesFixture.h"
-#include "VAudio.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "VDataTable.h"
+#include "Core/VDataTable.h"
 
 namespace {
 
@@ -104,3 +104,38 @@ TEST(DataTableRows, OnlyTheRootsChildrenInDocumentOrder) {
 }
 
 }  // namespace
+
+namespace {
+struct SampleRow {
+    std::string name;
+    int32_t count = 7;
+    float rate = 1.5f;
+
+    static auto Columns() {
+        using VDataTable::Column;
+        return std::make_tuple(Column("name", &SampleRow::name), Column("count", &SampleRow::count),
+                               Column("rate", &SampleRow::rate));
+    }
+};
+}  // namespace
+
+TEST(DataTableRows, EachColumnIsFilledFromItsAttributeAndAMissingOneReadsAsEmpty) {
+    const std::string xml =
+        "<t><r name='a' count='3' rate='0.25' other='x'/><r count='99999999999' rate='inf'/><r name='c'/></t>";
+    std::vector<SampleRow> rows;
+    ASSERT_TRUE(VDataTable::ForEachRowOfData(std::vector<uint8_t>(xml.begin(), xml.end()),
+                                             [&](const tinyxml2::XMLElement& e) {
+                                                 rows.push_back(VDataTable::ReadRow<SampleRow>(e));
+                                             }));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].name, "a");
+    EXPECT_EQ(rows[0].count, 3);
+    EXPECT_FLOAT_EQ(rows[0].rate, 0.25f);
+    // Out-of-range numbers are clamped, endless ones read as 0, and a missing column is not the
+    // member's default but the table's empty value.
+    EXPECT_EQ(rows[1].name, "");
+    EXPECT_EQ(rows[1].count, INT32_MAX);
+    EXPECT_EQ(rows[1].rate, 0.0f);
+    EXPECT_EQ(rows[2].count, 0);
+    EXPECT_EQ(rows[2].rate, 0.0f);
+}

@@ -1,5 +1,5 @@
+#include "Core/VLocalize.h"
 #include "TablesFixture.h"
-#include "VLocalize.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <set>
 #include <string>
 
+#include "Core/VHelper.h"
 #include "VClock.h"
-#include "VHelper.h"
 
 namespace {
 

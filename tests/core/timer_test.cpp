@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Core/VTimer.h"
 #include "VClock.h"
-#include "VTimer.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "Core/VViewControl.h"
 #include "VEvent.h"
-#include "VViewControl.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "Stage/Network/HttpClient.h"
 #include "Stage/Ref.h"
 #include "Stage/Scheduler.h"
-#include "Stage/TestDriver.h"
+#include "Stage/Testing/TestDriver.h"
 
 using namespace stage::network;
 

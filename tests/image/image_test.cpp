@@ -11,7 +11,7 @@
 
 #include "Stage/Files.h"
 #include "Stage/Image/Image.h"
-#include "Stage/TestDriver.h"
+#include "Stage/Testing/TestDriver.h"
 #include "Stage/Texture.h"
 
 using stage::Image;

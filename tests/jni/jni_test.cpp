@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "Core/VDeploySettings.h"
+#include "Core/VHelper.h"
 #include "Platform/VAmazonS3.h"
 #include "Platform/VDevice.h"
 #include "Platform/VJavaContract.h"
@@ -25,10 +27,11 @@
 #include "Stage/Log.h"
 #include "Stage/Scheduler.h"
 #include "Stage/Settings.h"
-#include "Stage/TestDriver.h"
-#include "VDeploySettings.h"
-#include "VHelper.h"
-#include "VTextClamp.h"
+#include "Stage/Testing/TestDriver.h"
+#include "Stage/Testing/UITesting.h"
+#include "Stage/TextMetrics.h"
+#include "Stage/UI/Text.h"
+#include "UI/VTextClamp.h"
 
 using stage::jni::Arg;
 using stage::jni::JavaBridge;
@@ -671,6 +674,44 @@ TEST_F(JniTest, ContractNamesResolveAgainstTheJavaClasses) {
               "getAdapter\nlogin\ngetUserID\ncalcNumCharacterWithinWidth|abc|100|fonts/a.ttf|24\n");
 }
 
+// Names with malformed bytes, measured by the Java side on the string the bridge made: the clamp
+// cuts where Java found the room to end, so the label never runs past its width, and the native
+// text metrics agree with Java on every such name.
+TEST_F(JniTest, MalformedNamesAreCutWhereTheJavaSideMeasuredThem) {
+    const std::string names[] = {
+        "ab\x80\x80\x80"
+        "cdefgh",  // a run of stray continuation bytes: one character each
+        "ab\xF0\x9F\x98"
+        "cdefgh",  // a cut emoji: one character
+        "a\xE2\x82\xE2\x82\xE2\x82"
+        "bcdefg",                      // three cut sequences
+        "\xC0\xAF\xED\xA0\x80xyzxyz",  // an overlong and an encoded surrogate: five characters
+        "\xFF\xFE\xF5name",            // bytes that start nothing
+        "ok\xF0\x9F\x98\x80\xF4\x90\x80\x80zz",
+    };
+    stage::test::runEmptyScene();
+    InstallTextClamp();
+    Answer("calcNumCharacterWithinWidth", "measure");
+    stage::FontDefinition font;
+    font.fontSize = 20;
+    for (const std::string& name : names) {
+        for (int width : {0, 15, 30, 50, 70, 400}) {
+            SCOPED_TRACE(testing::Message()
+                         << "width " << width << ", name " << ::testing::PrintToString(name));
+            const size_t bytes = ClampTextByWidth(name, width, font);
+            EXPECT_EQ(bytes, stage::TextMetrics::fit(name, static_cast<float>(width), 20).bytes);
+            const std::string shown = name.substr(0, bytes);
+            EXPECT_LE(stage::TextMetrics::measureWidth(shown, 20), static_cast<float>(width) + 1e-3f);
+
+            stage::ui::Text* label = stage::ui::Text::create("", "", 20);
+            ASSERT_NE(label, nullptr);
+            label->setStringLimitDisplayWidth(name, width);
+            EXPECT_EQ(label->getString(), bytes < name.size() ? shown + "..." : name);
+        }
+    }
+    JavaCalls();
+}
+
 // The Java side counts characters (UTF-16 units); the clamp turns the count into a byte offset on a
 // character boundary, so a multi-byte name that fits is never cut inside a character.
 TEST_F(JniTest, TextClampTurnsTheJavaCharacterCountIntoWholeCharacters) {
@@ -683,9 +724,15 @@ TEST_F(JniTest, TextClampTurnsTheJavaCharacterCountIntoWholeCharacters) {
         {"Hello World!", "5", 5},
         {"Hello", nullptr, 5},
         {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "2", 6},  // three 3-byte characters, two fit
-        {"a\xF0\x9F\x98\x80" "b", nullptr, 6},             // the emoji counts as two units
-        {"a\xF0\x9F\x98\x80" "b", "3", 5},
-        {"a\xF0\x9F\x98\x80" "b", "2", 1},  // the count ends inside the emoji: it is left out
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         nullptr, 6},  // the emoji counts as two units
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         "3", 5},
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         "2", 1},  // the count ends inside the emoji: it is left out
         {"abc", "0", 0},
     };
     stage::FontDefinition font;

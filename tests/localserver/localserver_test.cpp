@@ -6,9 +6,12 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,10 +169,13 @@ TEST_F(LocalServerTest, CorrectlySignedLoginIsAcceptedAndLoggedWithoutSecrets) {
     c.Send(kHeartbeat);
     EXPECT_EQ(c.ReadPacket(), kHeartbeat);
     EXPECT_TRUE(Logged("recv #1 CSPLogin"));
-    EXPECT_TRUE(Logged("Account=\"guest-1\""));
+    EXPECT_TRUE(Logged("Account=<7 bytes>"));
+    EXPECT_FALSE(Logged("guest-1"));
     EXPECT_TRUE(Logged("send #1 SCPLoginResponse Result=0"));
-    EXPECT_TRUE(Logged("recv #1 heartbeat"));
-    EXPECT_TRUE(Logged("send #1 heartbeat"));
+    // Heartbeats are counted, not logged one by one.
+    EXPECT_FALSE(Logged("heartbeat"));
+    EXPECT_EQ(mServer->GetCounters().heartbeatsReceived, 1u);
+    EXPECT_EQ(mServer->GetCounters().heartbeatsEchoed, 1u);
 }
 
 TEST_F(LocalServerTest, WrongSignaturesGetTheGeneralFailure) {
@@ -334,7 +340,7 @@ TEST_F(LocalServerTest, LargestLegalPacketAndUnknownOpcodesPassWithoutHarm) {
 
 TEST_F(LocalServerTest, DropAfterSecondsOnTheInjectableClock) {
     VFakeClockScope clock(5000);
-    Start({"drop-after 5 1"});
+    Start({"drop-after 5 1", "login-timeout off"});
     Client c(Port());
     c.Send(kHeartbeat);
     ASSERT_EQ(c.ReadPacket(), kHeartbeat);  // came at 5000: due to be dropped at 5005
@@ -364,6 +370,115 @@ TEST_F(LocalServerTest, ScheduledCommandsRunOnTheClock) {
     c.Send(Login("g", kGoodSign));
     // The pass that accepts the connection runs the due timer before the login is read.
     EXPECT_EQ(c.LoginResult(), 5);
+}
+
+// A client that sends heartbeats without pause and never reads: it is closed once its output queue
+// is full, while a logged-in client keeps its session and gets every echo in its turn. What the server
+// held stays within its bounds (its own counters say so; no clock is read).
+TEST_F(LocalServerTest, AFloodingClientIsClosedWhileALoggedInClientKeepsItsSession) {
+    Start();
+    Client player(Port());
+    player.Send(Login("player", kGoodSign));
+    ASSERT_EQ(player.LoginResult(), 0);
+
+    const int flood = socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;  // it reads nothing anyway; a small window fills the server's queue sooner
+    setsockopt(flood, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    timeval tv{10, 0};
+    setsockopt(flood, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(Port());
+    ASSERT_EQ(connect(flood, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> cut{false};
+    std::thread flooder([&] {
+        Bytes chunk;
+        for (int i = 0; i < 16384; ++i) chunk.insert(chunk.end(), kHeartbeat.begin(), kHeartbeat.end());
+        size_t sent = 0;
+        while (!stop && sent < (size_t(1) << 30)) {
+            const ssize_t n = send(flood, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                cut = errno == EPIPE || errno == ECONNRESET;
+                return;
+            }
+            sent += static_cast<size_t>(n);
+        }
+    });
+
+    // The player's echoes keep coming while the flood goes on.
+    for (int i = 0; i < 300 && !cut; ++i) {
+        player.Send(kHeartbeat);
+        const Bytes echo = player.ReadPacket();
+        EXPECT_EQ(echo, kHeartbeat) << "echo " << i;
+        if (echo != kHeartbeat) break;
+    }
+    // A safety net only: the server closes the flooder as soon as its queue is full.
+    for (int i = 0; i < 2000 && !cut; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stop = true;
+    flooder.join();
+    close(flood);
+    EXPECT_TRUE(cut) << "the flooding client was not closed";
+
+    player.Send(kHeartbeat);
+    EXPECT_EQ(player.ReadPacket(), kHeartbeat);
+    const VLocalServer::Counters counters = mServer->GetCounters();
+    EXPECT_EQ(counters.slowReadersClosed, 1u);
+    EXPECT_EQ(counters.loggedIn, 1u);
+    EXPECT_LE(counters.peakQueuedBytes, VLocalServer::kMaxQueuedOut);
+    EXPECT_LE(counters.peakInputBytes, VLocalServer::kReadPerRound + 65535);
+    EXPECT_GT(counters.heartbeatsReceived, 100000u);
+    EXPECT_TRUE(Logged("client #2 closed: does not read"));
+    // Heartbeats are counts: the log stays a handful of lines whatever the flood.
+    EXPECT_LT(Log().size(), 30u);
+}
+
+TEST_F(LocalServerTest, ClientsThatNeverLogInAreClosedAfterTheLoginTimeout) {
+    VFakeClockScope clock(1000);
+    Start();
+    Client silent(Port());
+    Client player(Port());
+    player.Send(Login("player", kGoodSign));
+    ASSERT_EQ(player.LoginResult(), 0);
+    VClock::AdvanceSeconds(29);
+    player.Send(kHeartbeat);  // a loop pass at 29 s
+    ASSERT_EQ(player.ReadPacket(), kHeartbeat);
+    EXPECT_EQ(mServer->GetCounters().idleClosed, 0u);
+    VClock::AdvanceSeconds(1);
+    EXPECT_TRUE(silent.ClosedByServer());
+    // The logged-in client stays (and its echo comes from a later pass, after the close was logged).
+    player.Send(kHeartbeat);
+    EXPECT_EQ(player.ReadPacket(), kHeartbeat);
+    EXPECT_TRUE(Logged("client #1 closed: no login within 30 s"));
+    EXPECT_EQ(mServer->GetCounters().idleClosed, 1u);
+}
+
+TEST_F(LocalServerTest, HeartbeatsAreLoggedAsCountsOnTheClock) {
+    VFakeClockScope clock(1000);
+    Start();
+    Client c(Port());
+    c.Send(Login("player", kGoodSign));
+    ASSERT_EQ(c.LoginResult(), 0);
+    for (int i = 0; i < 5; ++i) {
+        c.Send(kHeartbeat);
+        ASSERT_EQ(c.ReadPacket(), kHeartbeat);
+    }
+    VClock::AdvanceSeconds(10);
+    c.Send(kHeartbeat);
+    ASSERT_EQ(c.ReadPacket(), kHeartbeat);
+    EXPECT_TRUE(Logged("heartbeats #1: 6 received, 6 echoed"));
+}
+
+TEST(LocalServerLog, LinesOnStandardOutputCarryTheTimeAndTheSource) {
+    VLocalServer server(kSalt);
+    testing::internal::CaptureStdout();
+    server.Log("a line");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(
+        std::regex_match(out, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} localserver: a line\n)")))
+        << out;
 }
 
 TEST(LocalServerCommands, UnknownOrMalformedCommandsAreRefused) {

@@ -76,3 +76,32 @@ TEST(LocalServerArgs, SaltFromFileOrEnvironment) {
     EXPECT_FALSE(VLoadServerSalt(fromEnv, salt, error));
     EXPECT_NE(error.find(kServerSaltVariable), std::string::npos);
 }
+
+// An argument the server does not know may be a secret typed in the wrong place: errors name the
+// option, never what follows its '=', and never repeat a bare argument.
+TEST(LocalServerArgs, ErrorsNeverRepeatAValue) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--salt=s3cr3t-s4lt-value"}, "unknown option: --salt"},
+        {{"--no-control", "s3cr3t-s4lt-value"}, "unexpected argument 2 (not an option)"},
+        {{"--salt:s3cr3t-s4lt-value"}, "unknown option: (an option that is not a name)"},
+        {{"--port", "s3cr3t-s4lt-value"}, "--port needs a number from 0 to 65535"},
+    };
+    for (const auto& c : cases) {
+        VServerSetup setup;
+        std::string error;
+        EXPECT_FALSE(VParseServerArgs(c.args, setup, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// The server and the client's desktop host read the salt from one environment name.
+TEST(LocalServerArgs, TheSaltVariableIsTheHostsAndTheHelpKeepsTheSaltOffTheCommandLine) {
+    EXPECT_STREQ(kServerSaltVariable, "VT_LoginSignSalt");
+    const std::string usage = VServerUsage();
+    EXPECT_NE(usage.find("VT_LoginSignSalt"), std::string::npos);
+    EXPECT_EQ(usage.find("LOGIN_SIGN_SALT"), std::string::npos);
+    EXPECT_EQ(usage.find("--salt "), std::string::npos);
+}

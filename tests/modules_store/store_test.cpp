@@ -5,25 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "Core/VLocalPlayer.h"
 #include "Modules/VFriend.h"
-#include "Modules/VLocalPlayer.h"
-#include "Modules/VPacketSender.h"
+#include "Modules/VLoginModule.h"
 #include "Packets/VPlayerPackets.h"
+#include "VSessionPeer.h"
 
 namespace {
-
-// What reached the server, as the bytes decode on the other side.
-std::vector<std::string> gSent;
-
-void CaptureSend(const VPacket* packet) {
-    VByteStream s;
-    packet->toStream(s);
-    VByteStream view(s.Contents(), s.Size());
-    CSPDeleteMessage got;
-    ASSERT_EQ(packet->Opcode(), CSPDeleteMessage::mOpcode);
-    ASSERT_TRUE(got.FromStream(view));
-    gSent.push_back(got.Messages);
-}
 
 VMessageList Message(int id, int type) {
     VMessageList m;
@@ -147,21 +135,23 @@ TEST(FriendStore, DeleteMessagesByPositionOfTheListOnEntry) {
         {"all", {0, 1, 2}, "7,1|8,2|9,1", {}},
         {"no positions: nothing happens", {}, std::nullopt, {7, 8, 9}},
     };
-    VSetPacketSender(&CaptureSend);
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.name);
-        gSent.clear();
-        VFriend::Inst()->SetMessageList({Message(7, 1), Message(8, 2), Message(9, 1)});
-        VFriend::Inst()->DeleteMessageInfo(tc.positions);
-        if (tc.sent) {
-            EXPECT_EQ(gSent, std::vector<std::string>{*tc.sent});
-        } else {
-            EXPECT_TRUE(gSent.empty());
+    {
+        VSessionPeer server;
+        ASSERT_TRUE(server.Connect());
+        for (const auto& tc : cases) {
+            SCOPED_TRACE(tc.name);
+            VFriend::Inst()->SetMessageList({Message(7, 1), Message(8, 2), Message(9, 1)});
+            VFriend::Inst()->DeleteMessageInfo(tc.positions);
+            if (tc.sent) {
+                CSPDeleteMessage got;
+                ASSERT_TRUE(server.Next(got));
+                EXPECT_EQ(got.Messages, *tc.sent);
+            }
+            EXPECT_TRUE(server.NothingSentBeforeFence());
+            EXPECT_EQ(Ids(VFriend::Inst()->GetMessageList()), tc.left);
         }
-        EXPECT_EQ(Ids(VFriend::Inst()->GetMessageList()), tc.left);
     }
-    // With no way out yet the cache still changes and nothing breaks.
-    VSetPacketSender(nullptr);
+    // Without a connection the cache still changes and nothing breaks.
     VFriend::Inst()->DeleteMessageInfo({0});
     EXPECT_EQ(Ids(VFriend::Inst()->GetMessageList()), (std::vector<int>{8, 9}));
 }
@@ -192,6 +182,23 @@ TEST(FriendStore, AccountSwitchLeavesNothingOfThePreviousAccount) {
     EXPECT_EQ(f->GetFriendRefreshTime(), 0);
     EXPECT_FALSE(f->GetHasRequestMsg());
     EXPECT_TRUE(f->TakeFriendListRefresh(3));
+}
+
+TEST(FriendStore, SwitchingAccountThroughTheLoginModuleClearsTheStore) {
+    VFriend* f = VFriend::Inst();
+    f->SetFriendList({Friend(1)});
+    f->SetMessageList({Message(2, 1)});
+    f->SetFriendRefreshTime(500);
+    f->SetHasRequestMsg(true);
+    // A first login that is merely marked again keeps the caches...
+    VLoginModule::Inst()->SetLoginOne(false);
+    EXPECT_EQ(f->GetFriendList().size(), 1u);
+    // ...the switch of account does not.
+    VLoginModule::Inst()->SetLoginOne(true);
+    EXPECT_TRUE(f->GetFriendList().empty());
+    EXPECT_TRUE(f->GetMessageList().empty());
+    EXPECT_EQ(f->GetFriendRefreshTime(), 0);
+    EXPECT_FALSE(f->GetHasRequestMsg());
 }
 
 }  // namespace

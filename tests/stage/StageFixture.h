@@ -9,7 +9,7 @@
 #include "Stage/Events.h"
 #include "Stage/Node.h"
 #include "Stage/Scene.h"
-#include "Stage/TestDriver.h"
+#include "Stage/Testing/TestDriver.h"
 
 // A fresh engine with a running scene and its own writable folder for every test.
 class StageTest : public ::testing::Test {

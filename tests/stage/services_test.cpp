@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <fstream>
+#include <regex>
 
 #include "Stage/Audio.h"
 #include "Stage/Files.h"
@@ -113,4 +114,19 @@ TEST_F(Services, LogFormatsAndRecordsLinesAndRandomIsInjectable) {
         EXPECT_GE(v, 0);
         EXPECT_LE(v, 100);
     }
+}
+
+TEST_F(Services, EchoedLinesCarryTheTimeTheLevelAndTheSourceAndKeepTheirText) {
+    LogRecorder::setEcho(true);
+    testing::internal::CaptureStdout();
+    log("~~~~~~~~~HandleLoginResponse");
+    logWithTag(LogLevel::Info, "host", "connected to the game server");
+    const std::string out = testing::internal::GetCapturedStdout();
+    LogRecorder::setEcho(false);
+    const std::string stamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} )";
+    EXPECT_TRUE(std::regex_match(out, std::regex(stamp + "D app: ~~~~~~~~~HandleLoginResponse\n" + stamp +
+                                                 "I host: connected to the game server\n")))
+        << out;
+    // What the tests read is the text alone.
+    EXPECT_TRUE(LogRecorder::contains("~~~~~~~~~HandleLoginResponse"));
 }

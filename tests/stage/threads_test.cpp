@@ -7,7 +7,7 @@
 #include "Stage/Director.h"
 #include "Stage/Log.h"
 #include "Stage/Scheduler.h"
-#include "Stage/TestDriver.h"
+#include "Stage/Testing/TestDriver.h"
 
 using namespace stage;
 

@@ -1,18 +1,23 @@
 #include "VHost.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 
+#include "App/VGame.h"
+#include "Lobby/VStartupView.h"
+#include "Modules/VLoginModule.h"
 #include "Stage/Director.h"
 #include "Stage/Files.h"
 #include "Stage/Log.h"
 #include "Stage/Scene.h"
 #include "Stage/Settings.h"
-#include "VGame.h"
-#include "View/VStartupView.h"
+#include "UI/VMessage.h"
+#include "UI/VMessageBox.h"
 
 #ifndef VT_HOST_DEFAULT_ASSETS
 #define VT_HOST_DEFAULT_ASSETS "Resources/"
@@ -57,13 +62,15 @@ Usage: host [options] [deployment settings]
   --script "ACTION; ACTION; ..."   actions to play (newlines or ';' between them)
   --script-file PATH               the same, read from a file ('#' starts a comment)
   --run-seconds N                  stop after N seconds whatever the script does
-  --writable DIR                   the app's writable folder (settings store; default
+  --writable DIR                   the app's writable folder (settings store, deploy.cfg; default
                                    $TMPDIR/holdem-host/, kept between runs like a phone's)
   --assets DIR                     the packaged resources (default: the source tree's Resources/)
   --device-id ID                   the device identity used for guest logins (default: one made on
                                    the first run and kept in the settings store)
+  --deploy-config FILE             a further deployment settings file (also VT_DEPLOY_CONFIG)
   --quiet                          no log on standard output
   --help                           this text
+Every option takes its value as "--name value" or "--name=value".
 
 Actions:
   click PATH               tap the widget at PATH
@@ -79,21 +86,30 @@ searched for below (breadth first), so a unique name alone will do: "Button_quic
 Taps go through the real touch dispatch: a widget under an overlay is not reached, as on a phone,
 so wait for the waiting overlay to go first ("wait-gone VLoading").
 
-Deployment settings: --deploy-config=FILE (or VT_DEPLOY_CONFIG), VT_<Key> in the environment and
---<Key>=VALUE here, for ServerAddress, ServerPort, LoginKey, LoginSignSalt, StorePublicKey,
-StorageAccessKeyId, StorageSecretKey and AvatarSizeLimit. Secrets are never logged.
+Deployment settings (ServerAddress, ServerPort, LoginSignSalt, StorePublicKey, StorageAccessKeyId,
+StorageSecretKey, AvatarSizeLimit), read in this order, the later winning:
+  1. deploy.cfg among the packaged resources (the --assets folder), as the app reads it on a phone;
+  2. deploy.cfg in the writable folder (--writable), as the app reads it on a phone;
+  3. the file of --deploy-config (or VT_DEPLOY_CONFIG);
+  4. the environment: VT_<Key>, for example VT_LoginSignSalt;
+  5. the command line: --<Key>=VALUE or --<Key> VALUE.
+Files hold one Key=value a line. Keep the secrets (LoginSignSalt, StorageSecretKey) in a file or in
+the environment: a command line is visible to every user of the machine. ServerAddress must be set.
+LoginKey (a guest account in place of the device identity) is a build setting of development builds
+(cmake -DVT_LOGIN_KEY=...), not read at run time. No value of a secret is ever logged.
 
-Exit status: 0 when the script ran to its end (or the app ended itself), 1 when an action failed
-or the launch failed, 2 for a bad command line.
+Exit status: 0 when the script ran to its end (or the app ended itself), 1 when an action failed,
+the launch failed or a folder or the script file cannot be used, 2 for a bad command line or bad
+deployment settings.
 
-Example (guest login, then 10 s of session):
-  host --ServerAddress=127.0.0.1 --LoginSignSalt=... \
+Example (guest login, then 10 s of session; the salt in the writable folder's deploy.cfg or in the
+environment as VT_LoginSignSalt):
+  host --ServerAddress=127.0.0.1 \
        --script "wait-for Button_quick_start; click Button_quick_start; wait-gone VStartupView; wait 10"
 )";
 }
 
 bool VParseHostArgs(const std::vector<std::string>& args, VHostOptions& o, std::string& error) {
-    std::vector<std::string> scripts;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         std::string value;
@@ -116,16 +132,9 @@ bool VParseHostArgs(const std::vector<std::string>& args, VHostOptions& o, std::
         } else if (arg == "--quiet") {
             o.quiet = true;
         } else if (take("script", value)) {
-            scripts.push_back(value);
+            o.scriptParts.push_back({false, value});
         } else if (take("script-file", value)) {
-            std::ifstream in(value);
-            if (!in) {
-                error = "cannot read the script file " + value;
-                return false;
-            }
-            std::stringstream text;
-            text << in.rdbuf();
-            scripts.push_back(text.str());
+            o.scriptParts.push_back({true, value});
         } else if (take("run-seconds", value)) {
             char* end = nullptr;
             o.runSeconds = std::strtod(value.c_str(), &end);
@@ -139,28 +148,95 @@ bool VParseHostArgs(const std::vector<std::string>& args, VHostOptions& o, std::
             o.assetsRoot = WithSlash(value);
         } else if (take("device-id", value)) {
             o.deviceId = value;
-        } else {
-            if (error.empty()) error = "unknown argument " + arg;
+        } else if (take("deploy-config", value)) {
+            o.deployConfig = value;
+        } else if (error.empty()) {
+            // Named without its value: an argument may be a secret written in the wrong place.
+            if (arg.compare(0, 2, "--") == 0)
+                error = "unknown option " +
+                        VDeploySettings::NameForMessage(arg.substr(2, arg.find('=') - 2)) +
+                        " (deployment settings are --Key=VALUE)";
+            else
+                error = "unexpected argument " + std::to_string(i + 1) + " (not an option)";
             return false;
         }
         if (!error.empty()) return false;
     }
-    o.hasScript = !scripts.empty();
-    o.script.clear();
-    for (const std::string& s : scripts) o.script += s + "\n";
+    o.hasScript = !o.scriptParts.empty();
     if (o.writablePath.empty()) o.writablePath = DefaultWritable();
     if (o.assetsRoot.empty()) o.assetsRoot = VT_HOST_DEFAULT_ASSETS;
+    if (o.deployConfig.empty())
+        if (const char* named = std::getenv("VT_DEPLOY_CONFIG")) o.deployConfig = named;
     return true;
 }
 
-void VPrepareHost(const VHostOptions& o) {
+bool VReadHostScript(VHostOptions& o, std::string& error) {
+    o.script.clear();
+    for (const VHostOptions::ScriptPart& part : o.scriptParts) {
+        if (!part.isFile) {
+            o.script += part.text + "\n";
+            continue;
+        }
+        struct stat st {};
+        if (::stat(part.text.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            error = "the script file " + part.text +
+                    (::stat(part.text.c_str(), &st) == 0 ? " is not a file" : " does not exist");
+            return false;
+        }
+        std::ifstream in(part.text);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in && !in.eof()) {
+            error = "cannot read the script file " + part.text;
+            return false;
+        }
+        o.script += text.str() + "\n";
+    }
+    return true;
+}
+
+bool VPrepareHost(const VHostOptions& o, std::string& error) {
     stage::LogRecorder::setEcho(!o.quiet);
     stage::FileUtils* files = stage::FileUtils::getInstance();
     files->setWritablePath(o.writablePath);
     files->createDirectory(files->getWritablePath());
+    // The settings store and the device identity live there: a folder that takes no file is an
+    // error now, not a run that silently forgets everything.
+    const std::string probe = files->getWritablePath() + ".host-write-check";
+    if (!files->writeStringToFile("ok", probe)) {
+        error = "the writable folder " + o.writablePath + " cannot be written";
+        return false;
+    }
+    files->removeFile(probe);
     files->setAssetsRoot(o.assetsRoot);
+    if (!files->isFileExist(std::string("assets/") + VStartupView::kSceneFile)) {
+        error = "the assets folder " + o.assetsRoot + " holds no scene files (" + VStartupView::kSceneFile +
+                " is missing)";
+        return false;
+    }
     stage::Settings::getInstance()->reload();
     VSeedDeviceIdentity(o.deviceId);
+    return true;
+}
+
+bool VLoadHostDeploySettings(const VHostOptions& o, const std::vector<VDeploySettings::Entry>& entries,
+                             std::vector<std::string>& problems, std::vector<std::string>& warnings) {
+    VDeploySettings& deploy = VDeploySettings::Inst();
+    deploy.LoadAtStartup();
+    if (!o.deployConfig.empty()) deploy.LoadFile(o.deployConfig);
+    deploy.ApplyEnvironment();
+    deploy.Apply(entries);
+    problems = deploy.Errors();
+    warnings.clear();
+    for (const std::string& w : deploy.Warnings()) {
+        if (deploy.ServerAddress().empty() && w.rfind(VDeploySettings::kServerAddress, 0) == 0)
+            problems.push_back(
+                std::string(VDeploySettings::kServerAddress) +
+                " is not set: give it in deploy.cfg, VT_ServerAddress or --ServerAddress=HOST");
+        else
+            warnings.push_back(w);
+    }
+    return problems.empty();
 }
 
 void VSeedDeviceIdentity(const std::string& deviceId) {
@@ -177,19 +253,55 @@ void VWatchHost() {
     struct State {
         bool connected = false;
         bool startup = false;
+        int failures = 0;
     };
     auto state = std::make_shared<State>();
+    state->failures = VGame::GetConnectFailures();
+    // One set of subscriptions, whoever calls this again.
+    static int owner;
+    VMessageBox::mShownEvent.Remove(&owner);
+    VMessageBox::mShownEvent.Add(
+        [](const std::string& text) {
+            stage::logWithTag(stage::LogLevel::Info, "host", "box: %s", text.c_str());
+        },
+        &owner);
+    VMessage::mShownEvent.Remove(&owner);
+    VMessage::mShownEvent.Add(
+        [](const std::string& text) {
+            stage::logWithTag(stage::LogLevel::Info, "host", "toast: %s", text.c_str());
+        },
+        &owner);
+    VLoginModule::Inst()->mLoginAnsweredEvent.Remove(&owner);
+    VLoginModule::Inst()->mLoginAnsweredEvent.Add(
+        [](int code) {
+            if (code == 0)
+                stage::logWithTag(stage::LogLevel::Info, "host", "login accepted");
+            else
+                stage::logWithTag(stage::LogLevel::Info, "host",
+                                  "login refused by the game server (result %d)", code);
+        },
+        &owner);
     stage::Director::getInstance()->addFrameHook(stage::FramePhase::EndOfFrame, [state](float) {
         const bool connected = VGame::Inst()->GetSession()->IsConnected();
         if (connected != state->connected) {
             state->connected = connected;
-            stage::log("[host] %s", connected ? "connected to the game server" : "not connected");
+            stage::logWithTag(stage::LogLevel::Info, "host", "%s",
+                              connected ? "connected to the game server" : "not connected");
         }
+        const int failures = VGame::GetConnectFailures();
+        if (failures > state->failures) {
+            const VDeploySettings& deploy = VDeploySettings::Inst();
+            stage::logWithTag(stage::LogLevel::Info, "host",
+                              "could not connect to the game server at %s:%d (%d in a row)",
+                              deploy.ServerAddress().c_str(), deploy.ServerPort(), failures);
+        }
+        state->failures = failures;
         stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
         const bool startup = scene && scene->getChildByName(VStartupView::kName);
         if (startup != state->startup) {
             state->startup = startup;
-            stage::log("[host] start-up screen %s", startup ? "shown" : "closed");
+            stage::logWithTag(stage::LogLevel::Info, "host", "start-up screen %s",
+                              startup ? "shown" : "closed");
         }
     });
 }

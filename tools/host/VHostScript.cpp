@@ -117,7 +117,7 @@ VHostScriptRunner::VHostScriptRunner(std::vector<VHostAction> actions, Output ou
 void VHostScriptRunner::Fail(const VHostAction& action, const std::string& why) {
     mFailed = true;
     mError = "script line " + std::to_string(action.line) + ": " + why;
-    if (mOutput) mOutput("[host] " + mError);
+    if (mOutput) mOutput(mError);
 }
 
 bool VHostScriptRunner::Tick(double dt) {
@@ -138,7 +138,7 @@ bool VHostScriptRunner::Tick(double dt) {
 
 bool VHostScriptRunner::Run(const VHostAction& a, double dt) {
     auto say = [this](const std::string& text) {
-        if (mOutput) mOutput("[host] " + text);
+        if (mOutput) mOutput(text);
     };
     switch (a.kind) {
         case VHostAction::Click: {

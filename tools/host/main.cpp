@@ -1,30 +1,43 @@
-// The desktop host program: deployment settings, host options, then the app's launch and the
-// frame loop in real time until the script ends.
+// The desktop host program: the command line, the folders, the deployment settings (the app's own
+// start-up road plus the host's overrides), then the app's launch and the frame loop in real time
+// until the script ends. Every error is printed once, on standard error, without a secret's value.
 #include <csignal>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
+#include "App/AppDelegate.h"
+#include "App/VGame.h"
+#include "Core/VDeploySettings.h"
 #include "Stage/Director.h"
 #include "Stage/Host.h"
 #include "Stage/Log.h"
-#include "VDeploySettings.h"
-#include "VGame.h"
 #include "VHost.h"
 #include "VHostScript.h"
 
+namespace {
+
+// Overwrites the command line's settings once they are applied.
+void Wipe(std::vector<VDeploySettings::Entry>& entries) {
+    for (VDeploySettings::Entry& e : entries) {
+        volatile char* p = e.value.empty() ? nullptr : &e.value[0];
+        for (size_t i = 0; i < e.value.size(); ++i) p[i] = 0;
+    }
+    entries.clear();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
-    VDeploySettings& deploy = VDeploySettings::Inst();
-    const bool deployOk = deploy.Load(argc, argv, "deploy.cfg");
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<VDeploySettings::Entry> entries;
     std::vector<std::string> rest;
-    deploy.ApplyCommandLine(argc, argv, &rest);
-
     VHostOptions options;
     std::string error;
-    if (!VParseHostArgs(rest, options, error)) {
+    if (!VDeploySettings::SplitCommandLine(args, entries, rest, error) ||
+        !VParseHostArgs(rest, options, error)) {
         std::cerr << "host: " << error << "\n(--help explains the options)\n";
         return 2;
     }
@@ -32,26 +45,46 @@ int main(int argc, char** argv) {
         std::cout << VHostUsage();
         return 0;
     }
-    if (!deployOk) {
-        for (const std::string& e : deploy.Errors()) std::cerr << "host: " << e << "\n";
-        return 2;
+    if (!VReadHostScript(options, error)) {
+        std::cerr << "host: " << error << "\n";
+        return 1;
     }
     std::vector<VHostAction> actions;
     if (!VParseHostScript(options.script, actions, error)) {
         std::cerr << "host: " << error << "\n";
         return 2;
     }
+    if (!VPrepareHost(options, error)) {
+        std::cerr << "host: " << error << "\n";
+        return 1;
+    }
+    std::vector<std::string> problems, warnings;
+    const bool deployOk = VLoadHostDeploySettings(options, entries, problems, warnings);
+    Wipe(entries);
+    for (const std::string& w : warnings) std::cerr << "host: warning: " << w << "\n";
+    if (!deployOk) {
+        for (const std::string& p : problems) std::cerr << "host: " << p << "\n";
+        return 2;
+    }
 
-    VPrepareHost(options);
-    stage::log("[host] deployment: %s", deploy.Describe().c_str());
-    stage::log("[host] writable folder %s, assets %s, %zu script actions", options.writablePath.c_str(),
-               options.assetsRoot.c_str(), actions.size());
+    VDeploySettings& deploy = VDeploySettings::Inst();
+    std::string sources;
+    for (const std::string& s : deploy.Sources()) sources += (sources.empty() ? "" : ", ") + s;
+    stage::logWithTag(stage::LogLevel::Info, "host", "deployment settings from %s: %s",
+                      sources.empty() ? "(defaults only)" : sources.c_str(), deploy.Describe().c_str());
+    stage::logWithTag(stage::LogLevel::Info, "host", "writable folder %s, assets %s, %zu script actions",
+                      options.writablePath.c_str(), options.assetsRoot.c_str(), actions.size());
+
+    stage::logWithTag(stage::LogLevel::Info, "host",
+                      "no Java side on a desktop: every Java call takes its default, so lines such as "
+                      "\"can't get java env!\" are expected here");
 
     std::unique_ptr<AppDelegate> app(VNativeAppInit());
     if (!app) return 1;
     VWatchHost();
-    VHostScriptRunner runner(std::move(actions),
-                             [](const std::string& line) { stage::log("%s", line.c_str()); });
+    VHostScriptRunner runner(std::move(actions), [](const std::string& line) {
+        stage::logWithTag(stage::LogLevel::Info, "host", "%s", line.c_str());
+    });
     stage::Director* director = stage::Director::getInstance();
     if (options.hasScript) {
         director->addFrameHook(stage::FramePhase::EndOfFrame, [&runner, director](float dt) {
@@ -66,8 +99,8 @@ int main(int argc, char** argv) {
     host.echoLog = !options.quiet;
     const int launched = stage::runHost(*app, host);
     VGame::Inst()->Stop();
-    stage::log("[host] stopped after %llu frames",
-               static_cast<unsigned long long>(director->getTotalFrames()));
+    stage::logWithTag(stage::LogLevel::Info, "host", "stopped after %llu frames",
+                      static_cast<unsigned long long>(director->getTotalFrames()));
     if (launched != 0) return 1;
     if (runner.Failed()) {
         std::cerr << "host: " << runner.Error() << "\n";

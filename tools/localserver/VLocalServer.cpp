@@ -10,24 +10,26 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <sstream>
 
 #include "PacketBase/VByteStream.h"
 #include "Packets/VLoginPackets.h"
 #include "VClock.h"
-#include "VMD5.h"
+#include "VLoginSign.h"
 #include "VPacketCatalogue.h"
 #include "VPacketText.h"
 
 namespace {
 
 constexpr size_t kMaxClients = 64;
-constexpr size_t kMaxPendingOut = 1 << 20;  // a peer that stops reading is dropped past this
 constexpr size_t kMaxCommandLine = 1024;
+constexpr int64_t kNanosPerSecond = 1000000000;
 constexpr int kPollMillis = 50;  // timers run on the injectable clock, so the loop looks often
 
 bool SetNonBlocking(int fd) {
@@ -76,6 +78,20 @@ bool ParseSeconds(const std::string& text, int64_t& nanos) {
     if (errno != 0 || end == text.c_str() || *end != '\0' || !(s >= 0) || s > 1e6) return false;
     nanos = static_cast<int64_t>(s * 1e9);
     return true;
+}
+
+// "YYYY-MM-DD HH:MM:SS.mmm", wall time, for the lines on standard output.
+std::string TimeStamp() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const long millis = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char stamp[40];
+    const size_t n = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(stamp + n, sizeof stamp - n, ".%03ld", millis);
+    return stamp;
 }
 
 bool SameText(const std::string& a, const std::string& b) {
@@ -162,7 +178,7 @@ void VLocalServer::Log(const std::string& line) {
     if (mLog) {
         mLog(line);
     } else {
-        std::cout << "[localserver] " << line << std::endl;
+        std::cout << TimeStamp() << " localserver: " << line << std::endl;
     }
 }
 
@@ -207,14 +223,20 @@ void VLocalServer::Run() {
             if (fds[0].revents & POLLIN) Accept();
         }
         RunTimers();
+        UpdateCounters();
         // Flush what the handlers and commands queued, then forget closed clients.
         for (auto& c : mClients) {
             if (!c->closed && !c->out.empty()) WriteClient(*c);
             if (!c->closed && c->closeWhenFlushed && c->out.empty()) Close(*c, "closed after the login");
+            if (c->closed) {
+                mClosedHeartbeatsIn += c->heartbeatsIn;
+                mClosedHeartbeatsOut += c->heartbeatsOut;
+            }
         }
         mClients.erase(std::remove_if(mClients.begin(), mClients.end(),
                                       [](const std::unique_ptr<Client>& c) { return c->closed; }),
                        mClients.end());
+        UpdateCounters();
     }
     for (auto& c : mClients) {
         if (!c->closed) {
@@ -240,6 +262,7 @@ void VLocalServer::Accept() {
         auto c = std::make_unique<Client>();
         c->fd = fd;
         c->id = mNextClientId++;
+        c->connectedAtNanos = VClock::NowNanos();
         if (mDropAfterNanos >= 0 && Take(mDropAfterRemaining))
             c->dropAtNanos = VClock::NowNanos() + mDropAfterNanos;
         Log("client #" + std::to_string(c->id) + " connected");
@@ -247,12 +270,20 @@ void VLocalServer::Accept() {
     }
 }
 
+// At most kReadPerRound bytes a round: a client that sends without pause gets its turn like the
+// others, and the rest waits in the kernel (which in the end makes the sender wait).
 void VLocalServer::ReadClient(Client& c) {
     unsigned char buf[4096];
-    for (;;) {
-        const ssize_t n = recv(c.fd, buf, sizeof(buf), 0);
+    size_t taken = 0;
+    while (taken < kReadPerRound) {
+        const ssize_t n = recv(c.fd, buf, std::min(sizeof(buf), kReadPerRound - taken), 0);
         if (n > 0) {
+            taken += static_cast<size_t>(n);
             c.in.insert(c.in.end(), buf, buf + n);
+            {
+                std::lock_guard<std::mutex> lock(mCountersMutex);
+                mCounters.peakInputBytes = std::max(mCounters.peakInputBytes, c.in.size());
+            }
             Frame(c);
             if (c.closed || c.closeWhenFlushed) return;
             continue;
@@ -290,10 +321,10 @@ void VLocalServer::Dispatch(Client& c, const unsigned char* packet, unsigned int
     const uint16_t opcode = VPeekU16(packet + 2);
     const std::string who = "#" + std::to_string(c.id);
     if (opcode == kVHeartBeatOpcode) {
-        Log("recv " + who + " heartbeat");
+        // Counted, not logged one by one: a client may send thousands a second.
+        ++c.heartbeatsIn;
         if (!mEchoHeartbeat) return;
-        c.out.append(reinterpret_cast<const char*>(kVHeartBeat), sizeof(kVHeartBeat));
-        Log("send " + who + " heartbeat");
+        if (Queue(c, kVHeartBeat, sizeof(kVHeartBeat))) ++c.heartbeatsOut;
         return;
     }
     auto it = mHandlers.find(opcode);
@@ -317,10 +348,7 @@ void VLocalServer::WriteClient(Client& c) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (c.out.size() > kMaxPendingOut) Close(c, "peer does not read");
-            return;
-        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // Queue bounds what waits
         Close(c, std::string("send: ") + std::strerror(errno));
         return;
     }
@@ -332,15 +360,74 @@ void VLocalServer::Close(Client& c, const std::string& why) {
     c.fd = -1;
     c.closed = true;
     c.out.clear();
-    Log("client #" + std::to_string(c.id) + " closed: " + why);
+    c.out.shrink_to_fit();
+    std::string line = "client #" + std::to_string(c.id) + " closed: " + why;
+    if (c.heartbeatsIn > 0)
+        line += " (" + std::to_string(c.heartbeatsIn) + " heartbeats received, " +
+                std::to_string(c.heartbeatsOut) + " echoed)";
+    Log(line);
+}
+
+bool VLocalServer::Queue(Client& c, const void* bytes, size_t size) {
+    if (c.closed) return false;
+    if (c.out.size() + size > kMaxQueuedOut) {
+        {
+            std::lock_guard<std::mutex> lock(mCountersMutex);
+            ++mCounters.slowReadersClosed;
+        }
+        Close(c, "does not read (" + std::to_string(c.out.size()) + " bytes queued)");
+        return false;
+    }
+    c.out.append(static_cast<const char*>(bytes), size);
+    std::lock_guard<std::mutex> lock(mCountersMutex);
+    mCounters.peakQueuedBytes = std::max(mCounters.peakQueuedBytes, c.out.size());
+    return true;
 }
 
 void VLocalServer::Send(Client& c, const VPacket& packet, const std::string& description) {
     if (c.closed) return;
     VByteStream s;
     packet.toStream(s);
-    c.out.append(reinterpret_cast<const char*>(s.Contents()), s.Size());
-    Log("send #" + std::to_string(c.id) + " " + description);
+    if (Queue(c, s.Contents(), s.Size())) Log("send #" + std::to_string(c.id) + " " + description);
+}
+
+void VLocalServer::LogHeartbeats(Client& c) {
+    if (c.closed || c.heartbeatsIn == c.heartbeatsLogged) return;
+    Log("heartbeats #" + std::to_string(c.id) + ": " + std::to_string(c.heartbeatsIn) + " received, " +
+        std::to_string(c.heartbeatsOut) + " echoed");
+    c.heartbeatsLogged = c.heartbeatsIn;
+}
+
+void VLocalServer::UpdateCounters() {
+    Counters now;
+    {
+        std::lock_guard<std::mutex> lock(mCountersMutex);
+        now = mCounters;
+    }
+    now.queuedBytes = 0;
+    now.clients = 0;
+    now.loggedIn = 0;
+    now.heartbeatsReceived = mClosedHeartbeatsIn;
+    now.heartbeatsEchoed = mClosedHeartbeatsOut;
+    for (const auto& c : mClients) {
+        now.heartbeatsReceived += c->heartbeatsIn;
+        now.heartbeatsEchoed += c->heartbeatsOut;
+        if (c->closed) continue;
+        now.queuedBytes += c->out.size();
+        ++now.clients;
+        if (c->loggedIn) ++now.loggedIn;
+    }
+    std::lock_guard<std::mutex> lock(mCountersMutex);
+    mCounters.queuedBytes = now.queuedBytes;
+    mCounters.clients = now.clients;
+    mCounters.loggedIn = now.loggedIn;
+    mCounters.heartbeatsReceived = now.heartbeatsReceived;
+    mCounters.heartbeatsEchoed = now.heartbeatsEchoed;
+}
+
+VLocalServer::Counters VLocalServer::GetCounters() const {
+    std::lock_guard<std::mutex> lock(mCountersMutex);
+    return mCounters;
 }
 
 void VLocalServer::ReadLines(LineInput& input) {
@@ -379,6 +466,18 @@ void VLocalServer::RunTimers() {
     const int64_t now = VClock::NowNanos();
     for (auto& c : mClients) {
         if (!c->closed && c->dropAtNanos >= 0 && now >= c->dropAtNanos) Close(*c, "drop time reached");
+        if (!c->closed && !c->loggedIn && mLoginTimeoutNanos >= 0 &&
+            now - c->connectedAtNanos >= mLoginTimeoutNanos) {
+            {
+                std::lock_guard<std::mutex> lock(mCountersMutex);
+                ++mCounters.idleClosed;
+            }
+            Close(*c, "no login within " + std::to_string(mLoginTimeoutNanos / kNanosPerSecond) + " s");
+        }
+    }
+    if (now >= mNextHeartbeatLogNanos) {
+        for (auto& c : mClients) LogHeartbeats(*c);
+        mNextHeartbeatLogNanos = now + int64_t(kHeartbeatLogSeconds) * kNanosPerSecond;
     }
     // Commands due now run in the order they were scheduled; they may schedule more.
     std::vector<Timed> due;
@@ -432,6 +531,10 @@ bool VLocalServer::RunCommand(const std::string& line, std::string* error) {
         if (!ParseCount(w, 1, mDuplicateAfterLoginRemaining)) return bad("bad count");
     } else if (verb == "heartbeat" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
         mEchoHeartbeat = w[1] == "on";
+    } else if (verb == "login-timeout" && w.size() == 2) {
+        int64_t nanos = -1;
+        if (w[1] != "off" && !ParseSeconds(w[1], nanos)) return bad("bad seconds");
+        mLoginTimeoutNanos = nanos;
     } else if (verb == "after" && w.size() >= 3) {
         int64_t nanos = 0;
         if (!ParseSeconds(w[1], nanos)) return bad("bad seconds");
@@ -460,7 +563,10 @@ std::string VLocalServer::Status() const {
                                : std::to_string(mDropAfterNanos / 1e9) + "s x" + count(mDropAfterRemaining))
        << " drop-after-login=" << count(mDropAfterLoginRemaining)
        << " duplicate-after-login=" << count(mDuplicateAfterLoginRemaining)
-       << " heartbeat=" << (mEchoHeartbeat ? "on" : "off") << " timers=" << mTimers.size();
+       << " heartbeat=" << (mEchoHeartbeat ? "on" : "off") << " login-timeout="
+       << (mLoginTimeoutNanos < 0 ? std::string("off")
+                                  : std::to_string(mLoginTimeoutNanos / kNanosPerSecond) + "s")
+       << " timers=" << mTimers.size();
     return os.str();
 }
 
@@ -478,10 +584,7 @@ void VLocalServer::CloseMalformed(Client& c, const char* name) {
 void VLocalServer::HandleLogin(Client& c, const CSPLogin& login) {
     const std::string who = "#" + std::to_string(c.id);
     const VLoginRequest& r = login.Request;
-    const std::string expected = [&] {
-        const std::string text = mSalt + std::to_string(r.Time);
-        return MD5Encrypt(text.data(), static_cast<unsigned>(text.size()));
-    }();
+    const std::string expected = VMakeLoginSign(mSalt, r.Time);
     SCPLoginResponse answer;
     if (!SameText(expected, r.Sign)) {
         Log("login " + who + " refused: signature does not match");

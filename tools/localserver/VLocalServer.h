@@ -4,7 +4,16 @@
 // obeys commands that make it refuse, drop connections or announce a login elsewhere.
 //
 // Single-threaded: Run() is a poll() loop that owns every socket and all state. Other threads talk to
-// it only through Post(), which queues a command line on a pipe the loop reads.
+// it only through Post(), which queues a command line on a pipe the loop reads, and read its
+// counters (GetCounters).
+//
+// Every client is served in turn: each poll round reads at most kReadPerRound bytes from a client
+// and handles the packets in them, so one client that floods cannot starve the others. A client's
+// output queue holds at most kMaxQueuedOut bytes; a client that lets it fill (it sends without
+// reading) is closed. A client that has not logged in within the login timeout (30 s at start) is
+// closed, so silent sockets cannot take every place. Heartbeats are logged as counts (every 10 s
+// and when the client goes), not one line each. The log never holds the salt, a signature, a token,
+// the IMEI or an account (the account may be a build's guest key): those fields show their length.
 //
 // Commands (from Post, a control input such as stdin, or the program's --script):
 //   accept                         correctly signed logins get 0 again
@@ -17,6 +26,7 @@
 //   duplicate                      send the "logged in elsewhere" notice to every logged-in connection
 //   duplicate-after-login [COUNT|off]   send that notice right after the next COUNT accepted logins
 //   heartbeat on|off               whether heartbeats are echoed
+//   login-timeout SECONDS|off      close clients that have not logged in by then (30 at start)
 //   after SECONDS COMMAND          run COMMAND that many seconds from now
 //   status                         log one line with the connections and the settings
 //   quit                           close everything and leave Run()
@@ -25,6 +35,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +48,10 @@ class CSPLogin;
 class VLocalServer {
 public:
     static constexpr uint16_t kDefaultPort = 7788;
+    static constexpr size_t kReadPerRound = 64 * 1024;
+    static constexpr size_t kMaxQueuedOut = 256 * 1024;
+    static constexpr int kDefaultLoginTimeoutSeconds = 30;
+    static constexpr int kHeartbeatLogSeconds = 10;
 
     struct Client {
         int fd = -1;
@@ -48,7 +63,25 @@ public:
         int64_t dropAtNanos = -1;  // on the injectable clock; -1: never
         bool closeWhenFlushed = false;
         bool closed = false;
+        int64_t connectedAtNanos = 0;  // on the injectable clock
+        uint64_t heartbeatsIn = 0;
+        uint64_t heartbeatsOut = 0;
+        uint64_t heartbeatsLogged = 0;  // heartbeatsIn at the last count line
     };
+
+    // What the loop has done and holds, readable from any thread.
+    struct Counters {
+        uint64_t heartbeatsReceived = 0;
+        uint64_t heartbeatsEchoed = 0;
+        size_t queuedBytes = 0;      // output waiting in the clients' queues now
+        size_t peakQueuedBytes = 0;  // the most one client's queue ever held
+        size_t peakInputBytes = 0;   // the most input one client ever had buffered
+        uint64_t slowReadersClosed = 0;
+        uint64_t idleClosed = 0;
+        size_t clients = 0;
+        size_t loggedIn = 0;
+    };
+    Counters GetCounters() const;
 
     // A handler gets the whole packet, head included; the bytes are valid only during the call.
     using Handler = std::function<void(Client&, const unsigned char* packet, unsigned int length)>;
@@ -121,6 +154,9 @@ private:
 
     void Accept();
     void ReadClient(Client& client);
+    bool Queue(Client& client, const void* bytes, size_t size);
+    void LogHeartbeats(Client& client);
+    void UpdateCounters();
     void WriteClient(Client& client);
     void Frame(Client& client);
     void Dispatch(Client& client, const unsigned char* packet, unsigned int length);
@@ -154,4 +190,11 @@ private:
     int mDropAfterLoginRemaining = 0;
     int mDuplicateAfterLoginRemaining = 0;
     bool mEchoHeartbeat = true;
+    int64_t mLoginTimeoutNanos = int64_t(kDefaultLoginTimeoutSeconds) * 1000000000;
+    int64_t mNextHeartbeatLogNanos = 0;
+    uint64_t mClosedHeartbeatsIn = 0;  // of the clients already forgotten
+    uint64_t mClosedHeartbeatsOut = 0;
+
+    mutable std::mutex mCountersMutex;
+    Counters mCounters;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // One-line text of a packet's or record's fields for the server's log. Fields that carry credentials
-// (the login signature, tokens, the device IMEI) are shown only as their length.
+// (the login account, which may be a build's guest key, the signature, tokens, the device IMEI) are
+// shown only as their length.
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -14,7 +15,7 @@
 namespace vpackettext {
 
 inline bool IsHidden(const std::string& name) {
-    return name == "Sign" || name == "Token" || name == "Imei";
+    return name == "Account" || name == "Sign" || name == "Token" || name == "Imei";
 }
 
 template <class T>

@@ -12,6 +12,16 @@ std::string Pair(const std::string& value) {
     return value.substr(0, colon) + " " + value.substr(colon + 1);
 }
 
+// An option's name as an error may show it: the part before '=', when it is a plain name.
+std::string OptionName(const std::string& arg) {
+    std::string name = arg.substr(0, arg.find('='));
+    for (char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+              c == '_'))
+            return "(an option that is not a name)";
+    return name.size() <= 40 ? name : "(an option that is not a name)";
+}
+
 void AddScript(const std::string& script, std::vector<std::string>& out) {
     size_t start = 0;
     while (start <= script.size()) {
@@ -57,7 +67,7 @@ bool VParseServerArgs(const std::vector<std::string>& args, VServerSetup& setup,
             char* end = nullptr;
             const long port = std::strtol(v.c_str(), &end, 10);
             if (v.empty() || *end != '\0' || port < 0 || port > 65535) {
-                error = "bad port: " + v;
+                error = "--port needs a number from 0 to 65535";
                 return false;
             }
             setup.port = static_cast<uint16_t>(port);
@@ -78,6 +88,9 @@ bool VParseServerArgs(const std::vector<std::string>& args, VServerSetup& setup,
             setup.commands.push_back("duplicate-after-login " + (inlineValue ? value : std::string("all")));
         } else if (arg == "--no-heartbeat") {
             setup.commands.push_back("heartbeat off");
+        } else if (arg == "--login-timeout") {
+            if (!need(v)) return false;
+            setup.commands.push_back("login-timeout " + v);
         } else if (arg == "--quit-after") {
             if (!need(v)) return false;
             setup.commands.push_back("after " + v + " quit");
@@ -96,7 +109,10 @@ bool VParseServerArgs(const std::vector<std::string>& args, VServerSetup& setup,
         } else if (arg == "--no-control") {
             setup.readControl = false;
         } else {
-            error = "unknown option: " + args[i];
+            // Named, never repeated whole: the argument may be a secret typed in the wrong place.
+            error = arg.rfind("--", 0) == 0
+                        ? "unknown option: " + OptionName(arg)
+                        : "unexpected argument " + std::to_string(i + 1) + " (not an option)";
             return false;
         }
     }
@@ -127,13 +143,19 @@ const char* VServerUsage() {
 It frames packets (uint16 length, uint16 opcode), echoes heartbeats (opcode 0), and checks each login's
 signature MD5(salt + time) against its own salt. A correctly signed login gets result 0 unless told to
 refuse; a wrongly signed one gets the bad-signature code (1, a general failure). One line per packet
-received or sent goes to standard output; the salt and the signature are never logged.
+received or sent goes to standard output, with its time and source; heartbeats are counted (a line
+every 10 s per client, and the totals when it goes). The salt, signatures, tokens, IMEIs and
+accounts are never logged (they show as their length).
+
+Each client is served in turn, at most 64 KB of its input a round; a client whose output queue
+passes 256 KB (it sends without reading) is closed, and so is one that has not logged in within
+30 s (login-timeout).
 
 Usage: localserver [options]
 
   --port N                      port to listen on (default 7788; 0 picks a free one)
   --salt-file PATH              the salt is the first line of PATH; without it the salt is read
-                                from the environment variable LOGIN_SIGN_SALT
+                                from the environment variable VT_LoginSignSalt (as the host does)
   --refuse CODE[:COUNT]         answer CODE to correctly signed logins (the next COUNT, else all);
                                 the client knows 1 and 4 general failure, 2 client version refused,
                                 3 server full, 5 name refused, 6 password refused
@@ -143,6 +165,7 @@ Usage: localserver [options]
   --duplicate-after-login[=COUNT]
                                 after an accepted login, send the "logged in elsewhere" notice
   --no-heartbeat                do not echo heartbeats (the client then drops the connection)
+  --login-timeout SECONDS|off   close a client that has not logged in by then (default 30)
   --quit-after SECONDS          stop by itself
   --script "CMD; CMD; ..."      commands run at start (see below)
   --script-file PATH            the same, one command per line ('#' starts a comment line)
@@ -155,9 +178,10 @@ account's older connection.
 Commands (script, or one per line on standard input while it runs):
   accept | refuse CODE [COUNT] | bad-sign-code CODE
   drop | drop-after SECONDS [COUNT] | drop-after off | drop-after-login [COUNT|off]
-  duplicate | duplicate-after-login [COUNT|off] | heartbeat on|off
+  duplicate | duplicate-after-login [COUNT|off] | heartbeat on|off | login-timeout SECONDS|off
   after SECONDS COMMAND | status | quit
 
-Example: LOGIN_SIGN_SALT=... localserver --script "drop-after-login 1; after 60 quit"
+Example (the salt in a file only you can read):
+  localserver --salt-file ~/.holdem-salt --script "drop-after-login 1; after 60 quit"
 )";
 }

@@ -13,8 +13,9 @@ struct VServerSetup {
     bool help = false;
 };
 
-// The environment variable that holds the login signature salt when no file is named.
-constexpr const char* kServerSaltVariable = "LOGIN_SIGN_SALT";
+// The environment variable that holds the login signature salt when no file is named: the same
+// name the client's desktop host reads it from.
+constexpr const char* kServerSaltVariable = "VT_LoginSignSalt";
 
 // False with a reason for an option that is not understood.
 bool VParseServerArgs(const std::vector<std::string>& args, VServerSetup& setup, std::string& error);

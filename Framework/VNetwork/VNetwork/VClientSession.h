@@ -53,6 +53,7 @@ public:
     void SetConnectionLostCallback(const std::function<void()>& callback);
     // 0 switches the heartbeat off.
     void SetHeartBeatInterval(int seconds);
+    int GetHeartBeatInterval() const { return mHeartBeatInterval; }
     // The worker thread connects; the outcome comes back through the callbacks in Update().
     void AsyncConnect();
     bool IsConnected() const { return mConnected.load(); }

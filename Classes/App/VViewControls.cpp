@@ -1,0 +1,18 @@
+#include "App/VViewControls.h"
+
+#include "Lobby/VStartupView.h"
+#include "Lobby/VVersionUpdateView.h"
+
+namespace {
+
+// A screen opened by a view control is named by nothing else; naming its control here links the
+// screen in (the list is kept in the object even though nothing reads it). Add each new
+// view-controlled screen to this list.
+[[maybe_unused]] __attribute__((used))
+const void* const kViewControls[] = {&VStartupView::mControl, &VVersionUpdateView::mControl};
+
+}  // namespace
+
+int VViewControls::Count() {
+    return static_cast<int>(sizeof(kViewControls) / sizeof(kViewControls[0]));
+}

@@ -1,0 +1,3 @@
+#include "Core/VLocalPlayer.h"
+
+V_SINGLETON_IMPL(VLocalPlayer)

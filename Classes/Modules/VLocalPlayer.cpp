@@ -1,3 +1,0 @@
-#include "VLocalPlayer.h"
-
-V_SINGLETON_IMPL(VLocalPlayer)
