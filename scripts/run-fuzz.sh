@@ -32,13 +32,15 @@ findings="$build/fuzz-findings"
 mkdir -p "$findings"
 # No single allocation of a parser should come near this; a picture over the pixel limit must be
 # refused before its pixels are allocated.
-common=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -print_final_stats=1)
+common=(-rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1)
 if [ -n "$runs" ]; then
-  limit=(-runs="$runs")
+  # The time-out is wall-clock time: at the lowest priority on a busy machine an input that takes
+  # milliseconds can wait for seconds, so a long run allows more.
+  limit=(-runs="$runs" -timeout=120)
   prefix=(nice -n 19)
   parallel=${parallel:-3}
 else
-  limit=(-max_total_time="$seconds")
+  limit=(-max_total_time="$seconds" -timeout=10)
   prefix=()
   parallel=${parallel:-1000}
 fi
