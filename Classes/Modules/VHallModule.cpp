@@ -25,3 +25,10 @@ void VHallModule::RequestUpdatePlayerStatus() {
     CSPUpdatePlayerStatus packet;
     VGame::Inst()->GetSession()->SendPacket(&packet);
 }
+
+const VRoomTemplate* VHallModule::GetRoomTplByid(int id) const {
+    // The record carries the id unsigned, the requests signed: the same 32 bits.
+    for (const VRoomTemplate& t : mRoomTemplates)
+        if (t.RoomTplId == static_cast<uint32_t>(id)) return &t;
+    return nullptr;
+}
