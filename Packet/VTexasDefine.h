@@ -44,7 +44,8 @@ public:
     static ETexasHandCompare CompareHand(const VTexasHandTypeInfo& a, const VTexasHandTypeInfo& b);
     static ETexasHandCompare CompareHand(const std::vector<VCard>& a, const std::vector<VCard>& b);
 
-    // The hand tests, tried by GetHandType in this order; each fills info only when it succeeds.
+    // The hand tests one by one, in the order whose first success GetHandType gives (it gets the same
+    // result from bit sets in one pass); each fills info only when it succeeds.
     static bool IsRoyalFlush(const VCardsFormation& cards, VTexasHandTypeInfo& info);
     static bool IsStraightFlush(const VCardsFormation& cards, VTexasHandTypeInfo& info);
     static bool IsFourOfAKind(const VCardsFormation& cards, VTexasHandTypeInfo& info);

@@ -5,6 +5,7 @@
 #include "Core/VAudio.h"
 #include "Core/VDeploySettings.h"
 #include "Core/VLocalize.h"
+#include "Modules/VGameModule.h"
 #include "Modules/VLoginModule.h"
 #include "Modules/VMallModule.h"
 #include "Modules/VStartupModule.h"
@@ -20,6 +21,10 @@
 #include "UI/VTextClamp.h"
 
 namespace {
+
+// The table module is reached only from screens; naming it here links it, with the handlers it
+// registers on mStartEvent, into every program that starts the game.
+[[maybe_unused]] __attribute__((used)) VGameModule* (*const kTableModule)() = &VGameModule::Inst;
 
 // Consecutive connect failures; a successful connect leaves it as it is.
 int sConnectFailures = 0;

@@ -577,7 +577,7 @@ void VHallModule::HandleRoomTemplateList(VPacket const* packet) {
     VLoading::Hide();
     const auto* p = dynamic_cast<const SCPRoomTemplateList*>(packet);
     if (!p) return;
-    mRoomTemplates = p->Templates;
+    SetRoomTemplates(p->Templates);
     if (!mQuickStart) {
         mOpenRoomEvent();
         return;

@@ -5,6 +5,7 @@
 // which the lobby and account screens listen to. Main thread only.
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/VTimer.h"
@@ -76,6 +77,8 @@ public:
     const std::string& GetHeadImagePath() const { return mHeadImagePath; }
     void SetHeadImagePath(const std::string& path) { mHeadImagePath = path; }
     const std::vector<VRoomTemplate>& GetRoomTemplates() const { return mRoomTemplates; }
+    // The cash-table templates, in the server's order (as the template list brings them).
+    void SetRoomTemplates(std::vector<VRoomTemplate> templates) { mRoomTemplates = std::move(templates); }
     const std::vector<VSNGTemplate>& GetSNGTemplates() const { return mSNGTemplates; }
 
     // Pointers into lists that the next answer replaces: not to be kept across a packet.

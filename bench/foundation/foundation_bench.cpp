@@ -1,8 +1,12 @@
 // Hand ranking on random seven-card hands, and encoding/decoding of one record through the byte stream.
+// With VT_HANDS_OUT=FILE the seven-card hands are also written there, one hand a line as card codes
+// (number * 4 + colour), so another evaluator can be timed on the very same hands.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,8 +33,24 @@ std::vector<std::vector<VCard>> RandomHands(size_t count, uint32_t seed) {
     return hands;
 }
 
+const std::vector<std::vector<VCard>>& SevenCardHands() {
+    static const std::vector<std::vector<VCard>> hands = [] {
+        auto dealt = RandomHands(4096, 20240601);
+        if (const char* path = std::getenv("VT_HANDS_OUT")) {
+            std::ofstream out(path);
+            for (const auto& hand : dealt) {
+                for (size_t i = 0; i < hand.size(); ++i)
+                    out << (i ? " " : "") << hand[i].mNumber * 4 + hand[i].mColor;
+                out << "\n";
+            }
+        }
+        return dealt;
+    }();
+    return hands;
+}
+
 void BM_GetHandType(benchmark::State& state) {
-    const auto hands = RandomHands(4096, 20240601);
+    const auto& hands = SevenCardHands();
     size_t i = 0;
     for (auto _ : state) {
         VTexasHandTypeInfo info = VTexasHelper::GetHandType(hands[i]);

@@ -1,12 +1,14 @@
 // Loopback figures of the client session: the round trip of a small packet through the session
 // (sent on the main thread, echoed by a peer, handled in Update) with the frame loop at 40 frames per
-// second and unthrottled, the same round trip over a plain blocking socket, and the CPU time the
-// session's worker and receive threads use while connected and idle.
+// second and unthrottled, the same round trip over a plain blocking socket, and the CPU time a
+// connected, idle client uses with its frame loop at 40 frames per second: the whole process (every
+// thread, the frame loop included) and the session's worker and receive threads on their own.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -109,6 +111,13 @@ int64_t ThreadCpuNanos(pid_t tid) {
     return nanos;
 }
 
+// CPU time of the whole process, every thread.
+int64_t ProcessCpuNanos() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // A session connected to the echo peer, counting the pings it handles.
 struct ConnectedSession {
     ConnectedSession() {
@@ -191,17 +200,20 @@ void BlockingSocketRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BlockingSocketRoundTrip)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// Connected, nothing to send or receive, the frame loop at 40 fps: CPU per second of each thread.
+// Connected, nothing to send or receive but the heartbeat (answered by the echo), the frame loop at
+// 40 fps: CPU of the whole process in percent of one core, and per second of each session thread.
 void SessionIdleCpu(benchmark::State& state) {
     ConnectedSession c;
     if (!c.connected || c.sessionThreads.size() != 2) {
         state.SkipWithError("session threads not found");
         return;
     }
-    const auto window = std::chrono::seconds(3);
+    c.session.SetHeartBeatInterval(3);
+    const auto window = std::chrono::seconds(5);
     for (auto _ : state) {
         std::map<pid_t, int64_t> start;
         for (pid_t tid : c.sessionThreads) start[tid] = ThreadCpuNanos(tid);
+        const int64_t processStart = ProcessCpuNanos();
         const auto begin = Clock::now();
         auto nextFrame = begin;
         while (Clock::now() - begin < window) {
@@ -210,6 +222,7 @@ void SessionIdleCpu(benchmark::State& state) {
             std::this_thread::sleep_until(nextFrame);
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        const int64_t processUsed = ProcessCpuNanos() - processStart;
         int64_t total = 0;
         std::string perThread;
         for (pid_t tid : c.sessionThreads) {
@@ -219,11 +232,29 @@ void SessionIdleCpu(benchmark::State& state) {
             std::snprintf(line, sizeof(line), "%s%.3f", perThread.empty() ? "" : " / ", used / 1e6 / seconds);
             perThread += line;
         }
-        state.counters["cpu_ms_per_s"] = total / 1e6 / seconds;
-        state.SetLabel("two threads, ms of CPU per s: " + perThread);
+        state.counters["process_cpu_percent"] = processUsed / 1e7 / seconds;
+        state.counters["session_threads_ms_per_s"] = total / 1e6 / seconds;
+        state.SetLabel("worker / receive thread, ms of CPU per s: " + perThread);
     }
 }
 BENCHMARK(SessionIdleCpu)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The floor under the figure above: the same 40 fps loop with nothing in its frames.
+void EmptyFrameLoopCpu(benchmark::State& state) {
+    const auto window = std::chrono::seconds(5);
+    for (auto _ : state) {
+        const int64_t processStart = ProcessCpuNanos();
+        const auto begin = Clock::now();
+        auto nextFrame = begin;
+        while (Clock::now() - begin < window) {
+            nextFrame += std::chrono::microseconds(25000);
+            std::this_thread::sleep_until(nextFrame);
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        state.counters["process_cpu_percent"] = (ProcessCpuNanos() - processStart) / 1e7 / seconds;
+    }
+}
+BENCHMARK(EmptyFrameLoopCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

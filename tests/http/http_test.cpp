@@ -94,6 +94,13 @@ private:
             return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + big;  // ends at close
         if (path == "/drop") return "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial";
         if (path == "/silent") return "";
+        if (path == "/hugeheaders") {
+            // 300 header lines of about 1 KB: the block passes the client's 256 KB limit.
+            std::string reply = "HTTP/1.1 200 OK\r\n";
+            for (int i = 0; i < 300; ++i)
+                reply += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'h') + "\r\n";
+            return reply + "Content-Length: 5\r\n\r\nhello";
+        }
         return "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n";
     }
 
@@ -310,6 +317,17 @@ TEST_F(HttpTest, ADroppedConnectionIsAFailure) {
     EXPECT_FALSE(silent.errorText.empty());
 }
 
+TEST_F(HttpTest, AHeaderBlockOverItsLimitIsAFailureWithoutBody) {
+    Seen seen;
+    Get(server.Url("/hugeheaders"), seen);
+    DeliverAll();
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_FALSE(seen.succeeded);
+    EXPECT_EQ(seen.error, HttpResponse::Error::Transport);
+    EXPECT_EQ(seen.errorText, "response headers too large");
+    EXPECT_EQ(seen.body, "");
+}
+
 TEST_F(HttpTest, ManyRequestsAtOnceEachGetTheirOwnResponse) {
     constexpr int kCount = 24;
     std::vector<Seen> seen(kCount);
@@ -434,4 +452,62 @@ TEST_F(DownloadTest, AnEndedDownloaderDeliversNothing) {
     }
     director->step(0.025f);
     EXPECT_EQ(calls, 0);
+}
+
+// Run one download to its end; the error code (0 for success) and the text it reported.
+namespace {
+struct DownloadEnd {
+    int code = -1;
+    std::string text;
+};
+DownloadEnd RunDownload(stage::Director* director, const std::string& url, const std::string& path,
+                        int64_t maxSize = 0) {
+    Downloader downloader;
+    downloader.setMaxFileSize(maxSize);
+    DownloadEnd end;
+    downloader.createDownloadFileTask(url, path);
+    downloader.onFileTaskSuccess = [&](const DownloadTask&) { end.code = 0; };
+    downloader.onTaskError = [&](const DownloadTask&, int e, int, const std::string& text) {
+        end.code = e;
+        end.text = text;
+    };
+    EXPECT_TRUE(downloader.waitForIdle(kWait));
+    director->step(0.025f);
+    return end;
+}
+}  // namespace
+
+// Announced (Content-Length), chunked or ended by the close: each is cut at the limit.
+TEST_F(DownloadTest, ADownloadOverTheSizeLimitFailsAndLeavesNoFile) {
+    for (const char* source : {"/big", "/bigchunked", "/bigunframed"}) {
+        const std::string path = folder.path() + "avatar.png";
+        const DownloadEnd end = RunDownload(director, server.Url(source), path, 1000);
+        EXPECT_EQ(end.code, Downloader::kErrorTooLarge) << source;
+        EXPECT_FALSE(stage::FileUtils::getInstance()->isFileExist(path)) << source;
+        EXPECT_FALSE(stage::FileUtils::getInstance()->isFileExist(path + ".part")) << source;
+    }
+    // At the limit exactly it arrives.
+    const std::string path = folder.path() + "exact.bin";
+    EXPECT_EQ(RunDownload(director, server.Url("/big"), path, 4096).code, 0);
+    EXPECT_EQ(stage::FileUtils::getInstance()->getStringFromFile(path).size(), 4096u);
+}
+
+TEST_F(DownloadTest, AFileThatCannotBeWrittenOrRenamedIsAFileError) {
+    // No such folder: the part file cannot be opened.
+    const std::string nowhere = folder.path() + "no/such/folder/file.bin";
+    DownloadEnd end = RunDownload(director, server.Url("/ok"), nowhere);
+    EXPECT_EQ(end.code, Downloader::kErrorFile);
+    EXPECT_EQ(end.text, "cannot write " + nowhere);
+    EXPECT_EQ(server.Hits("/ok"), 0);  // nothing fetched for a file that cannot be kept
+
+    // The storage path is a folder with something in it: the whole body arrives, the rename fails,
+    // the part file goes and the folder stays as it was.
+    const std::string taken = folder.path() + "taken";
+    ASSERT_TRUE(stage::FileUtils::getInstance()->createDirectory(taken));
+    ASSERT_TRUE(stage::FileUtils::getInstance()->writeStringToFile("keep", taken + "/inside.txt"));
+    end = RunDownload(director, server.Url("/ok"), taken);
+    EXPECT_EQ(end.code, Downloader::kErrorFile);
+    EXPECT_EQ(server.Hits("/ok"), 1);
+    EXPECT_FALSE(stage::FileUtils::getInstance()->isFileExist(taken + ".part"));
+    EXPECT_EQ(stage::FileUtils::getInstance()->getStringFromFile(taken + "/inside.txt"), "keep");
 }

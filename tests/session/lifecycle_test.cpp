@@ -59,6 +59,19 @@ TEST_F(Lifecycle, NothingListeningGivesConnectFailed) {
     EXPECT_FALSE(session.IsConnected());
 }
 
+TEST_F(Lifecycle, AnUnknownHostNameGivesConnectFailed) {
+    session.SetAddress("no-such-host.invalid", listener.Port());
+    session.AsyncConnect();
+    ASSERT_TRUE(Pump([&] { return failed == 1; }));
+    EXPECT_EQ(connected, 0);
+    EXPECT_EQ(lost, 0);
+    EXPECT_FALSE(session.IsConnected());
+    // The next attempt, to an address that answers, goes through.
+    session.SetAddress("127.0.0.1", listener.Port());
+    auto peer = ConnectPeer();
+    ASSERT_NE(peer, nullptr);
+}
+
 TEST_F(Lifecycle, EmptyAddressGivesConnectFailed) {
     session.SetAddress("", listener.Port());
     session.AsyncConnect();
@@ -275,4 +288,65 @@ TEST(LifecycleConnecting, StopRacingAConnectNeverHangs) {
     // Both sides of the race were exercised.
     EXPECT_GT(connectedAtStop, 0);
     EXPECT_LT(connectedAtStop, kRounds);
+}
+
+// A reconnect that completes while the loss callback still runs is reported in the next frame, so
+// whatever the loss callback put on screen is there for at least one frame.
+TEST_F(Lifecycle, SignalArrivingDuringACallbackWaitsForTheNextFrame) {
+    int lossFrame = -1, connectedFrame = -1;
+    session.SetConnectionLostCallback([&] {
+        lossFrame = frames;
+        session.AsyncConnect();
+        // The worker connects and queues its signal while this callback still runs.
+        ASSERT_TRUE(WaitFor([&] { return session.IsConnected(); }));
+    });
+    auto peer = ConnectPeer();
+    ASSERT_NE(peer, nullptr);
+    session.SetConnectedCallback([&] { connectedFrame = frames; });
+    peer->Close();
+    ASSERT_TRUE(Pump([&] { return connectedFrame >= 0; }));
+    EXPECT_EQ(connectedFrame, lossFrame + 1);
+}
+
+// A packet longer than the receive ring can hold fills it: the connection is dropped like any other
+// loss (reported once, socket closed, nothing half-received handed on), and the next one works.
+TEST(LifecycleSmallRing, AFullReceiveRingDropsTheConnectionCleanly) {
+    Listener listener;
+    ASSERT_TRUE(listener.Ok());
+    VClientSession session(64);
+    int connected = 0, lost = 0;
+    std::vector<int32_t> pings;
+    session.SetConnectedCallback([&] { ++connected; });
+    session.SetConnectionLostCallback([&] { ++lost; });
+    session.GetPacketFactory().RegisterPacket<Ping>(
+        [&](const VPacket* p) { pings.push_back(static_cast<const Ping*>(p)->Seq); }, nullptr);
+    session.GetPacketFactory().RegisterPacket<Blob>(
+        [&](const VPacket*) { ADD_FAILURE() << "blob handed on"; }, nullptr);
+    ASSERT_TRUE(session.Init());
+    session.SetAddress("127.0.0.1", listener.Port());
+    auto tick = [&](const std::function<bool()>& done) {
+        return WaitFor([&] {
+            session.Update();
+            return done();
+        });
+    };
+    session.AsyncConnect();
+    ASSERT_TRUE(tick([&] { return connected == 1; }));
+    auto peer = listener.Accept();
+    ASSERT_NE(peer, nullptr);
+    peer->SendBytes(Concat({Encode(MakePing(1)), Encode(MakeBlob(2, 200))}));
+    ASSERT_TRUE(tick([&] { return lost == 1; }));
+    EXPECT_FALSE(session.IsConnected());
+    EXPECT_TRUE(peer->WaitClosedByClient());
+    EXPECT_EQ(pings, std::vector<int32_t>{1});
+    EXPECT_EQ(session.GetReceivedQueueSize(), 0u);
+
+    session.AsyncConnect();
+    ASSERT_TRUE(tick([&] { return connected == 2; }));
+    peer = listener.Accept();
+    ASSERT_NE(peer, nullptr);
+    peer->SendPacket(MakePing(3));
+    ASSERT_TRUE(tick([&] { return pings.size() == 2; }));
+    EXPECT_EQ(pings.back(), 3);
+    EXPECT_EQ(lost, 1);
 }

@@ -175,3 +175,32 @@ TEST(SessionIPv6, ConnectsAndExchangesOverIPv6Loopback) {
         return got == 10;
     }));
 }
+
+namespace {
+
+// The client's end of the peer's connection, found among this process's descriptors by its address.
+int ClientSocketOf(const PeerConnection& peer) {
+    sockaddr_storage wanted{};
+    socklen_t wantedLength = sizeof(wanted);
+    if (::getpeername(peer.Fd(), reinterpret_cast<sockaddr*>(&wanted), &wantedLength) != 0) return -1;
+    for (int fd = 0; fd < 1024; ++fd) {
+        if (fd == peer.Fd()) continue;
+        sockaddr_storage local{};
+        socklen_t localLength = sizeof(local);
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0) continue;
+        if (localLength == wantedLength && std::memcmp(&local, &wanted, localLength) == 0) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// Requests and heartbeats are small: none may be held back to be coalesced with a later one.
+TEST_F(Framing, SmallPacketsAreNotHeldBackForCoalescing) {
+    const int fd = ClientSocketOf(*peer);
+    ASSERT_GE(fd, 0);
+    int noDelay = 0;
+    socklen_t length = sizeof(noDelay);
+    ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
+    EXPECT_NE(noDelay, 0);
+}

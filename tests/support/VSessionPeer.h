@@ -1,7 +1,9 @@
 #pragma once
 // A loopback peer for the game object's session: the session connects to it, and a test reads the
 // requests the session sent, in order, as whole packets. A fence packet sent after a call shows that
-// the call sent nothing (the session keeps the order of sends).
+// the call sent nothing (the session keeps the order of sends). The peer also plays the server: what
+// it sends reaches the session's packet factory, and Deliver() pumps the session until all of it
+// was handled.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -16,6 +18,13 @@
 #include "App/VGame.h"
 #include "PacketBase/VByteStream.h"
 #include "PacketBase/VPacket.h"
+
+// The peer's fence: the session hands it to the peer's own handler after everything sent before it.
+class VPeerFence : public VPacketT<VPeerFence> {
+    V_RECEIVED_PACKET(VPeerFence, 0xFEEE)
+    int32_t Id = 0;
+    V_FIELDS(Id)
+};
 
 class VSessionPeer {
 public:
@@ -33,6 +42,8 @@ public:
         mPort = ntohs(a.sin_port);
     }
     ~VSessionPeer() {
+        if (auto* item = VGame::Inst()->GetSession()->GetPacketFactory().GetPacketItem(VPeerFence::mOpcode))
+            item->handlers.Remove(this);
         VGame::Inst()->GetSession()->Stop();
         if (mPeer >= 0) ::close(mPeer);
         if (mListen >= 0) ::close(mListen);
@@ -92,6 +103,48 @@ public:
         return next && *next == Bytes(kFence, kFence + sizeof(kFence));
     }
 
+    // Sends bytes to the session as the server would; false when the connection is gone.
+    bool SendBytes(const Bytes& bytes) {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(mPeer, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    static Bytes Encode(const VPacket& packet) {
+        VByteStream stream;
+        packet.toStream(stream);
+        return Bytes(stream.Contents(), stream.Contents() + stream.Size());
+    }
+    bool Send(const VPacket& packet) { return SendBytes(Encode(packet)); }
+
+    // Pumps the session (its Update, as a frame would) until everything sent to it so far has been
+    // handed to the handlers: a fence follows and is waited for.
+    bool Deliver() {
+        VClientSession* session = VGame::Inst()->GetSession();
+        if (!mFenceRegistered) {
+            session->GetPacketFactory().RegisterPacket<VPeerFence>(
+                [this](VPacket const* packet) {
+                    if (const auto* fence = dynamic_cast<const VPeerFence*>(packet)) mFenceSeen = fence->Id;
+                },
+                this);
+            mFenceRegistered = true;
+        }
+        VPeerFence fence;
+        fence.Id = ++mFenceSent;
+        if (!Send(fence)) return false;
+        const auto deadline = Clock::now() + kPatience;
+        while (mFenceSeen != mFenceSent && Clock::now() < deadline) {
+            session->Update();
+            if (mFenceSeen != mFenceSent) Readable(mListen, 1);  // a short wait between looks
+        }
+        return mFenceSeen == mFenceSent;
+    }
+    // Sends the packet and waits until the session has handled it.
+    bool Deliver(const VPacket& packet) { return Send(packet) && Deliver(); }
+
 private:
     using Clock = std::chrono::steady_clock;
     static constexpr auto kPatience = std::chrono::seconds(20);
@@ -114,5 +167,8 @@ private:
 
     int mListen = -1;
     int mPeer = -1;
+    bool mFenceRegistered = false;
+    int32_t mFenceSent = 0;
+    int32_t mFenceSeen = 0;
     uint16_t mPort = 0;
 };

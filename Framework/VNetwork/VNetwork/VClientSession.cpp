@@ -4,12 +4,12 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "PacketBase/VByteStream.h"
@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr auto kIdleSleep = std::chrono::milliseconds(1);
 // How often a connect in progress looks whether the session is being stopped.
 constexpr int kConnectPollMillis = 5;
 // Seconds a heartbeat answer may take (on the whole-second clock).
@@ -26,9 +25,7 @@ constexpr int64_t kHeartBeatAnswerSeconds = 2;
 
 }  // namespace
 
-VClientSession::VClientSession() {
-    mReceiveRing.Allocate(kReceiveRingSize);
-}
+VClientSession::VClientSession(unsigned int receiveRingSize) : mReceiveFramer(receiveRingSize) {}
 
 VClientSession::~VClientSession() {
     Stop();
@@ -65,6 +62,7 @@ void VClientSession::SetHeartBeatInterval(int seconds) {
 
 void VClientSession::AsyncConnect() {
     mConnectRequested = true;
+    WakeThreads();
 }
 
 void VClientSession::SendPacket(const VPacket* packet) {
@@ -83,8 +81,11 @@ void VClientSession::SendPacket(const VPacket* packet) {
 void VClientSession::Send(const unsigned char* bytes, unsigned short length) {
     if (!IsConnected() || !bytes || length == 0) return;
     Buffer buffer(bytes, bytes + length);
-    std::lock_guard<std::mutex> lock(mSendMutex);
-    mSendQueue.push_back(std::move(buffer));
+    {
+        std::lock_guard<std::mutex> lock(mSendMutex);
+        mSendQueue.push_back(std::move(buffer));
+    }
+    mWorkSignal.notify_one();
 }
 
 void VClientSession::Update() {
@@ -99,6 +100,7 @@ void VClientSession::Stop() {
     mRunning = false;
     mReceiving = false;
     mConnectRequested = false;
+    WakeThreads();
     ShutdownSocket();
     if (mWorkerThread) {
         mWorkerThread->join();
@@ -107,6 +109,7 @@ void VClientSession::Stop() {
     // A connect that completed while the worker was ending has started a receive thread on a socket
     // opened after the shutdown above: end that one too.
     mReceiving = false;
+    WakeThreads();
     ShutdownSocket();
     if (mReceiveThread) {
         mReceiveThread->join();
@@ -124,6 +127,8 @@ void VClientSession::Disconnect() {
     // has been joined, so the one shut down here is still this connection's.
     ShutdownSocket();
     mReceiving = false;
+    // A connect requested meanwhile is now the worker's to make.
+    WakeThreads();
     PushSignal(ECS_CONNECTION_LOST);
 }
 
@@ -158,15 +163,26 @@ void VClientSession::CloseSocket() {
 
 // ---- worker thread ----
 
+// Sleeps until there is something to do; every change of what it waits for is made under the send
+// mutex (or followed by taking it) before the signal, so no wake-up is lost.
 void VClientSession::WorkerThread() {
+    std::unique_lock<std::mutex> lock(mSendMutex);
     while (mRunning.load()) {
-        if (!mConnected.load() && mConnectRequested.exchange(false)) {
-            const bool connected = Connect();
-            // An attempt cut short by Stop reports nothing.
-            if (mRunning.load()) PushSignal(connected ? ECS_CONNECTED : ECS_CONNECT_FAILED);
+        if (!mConnected.load() && mConnectRequested.load()) {
+            lock.unlock();
+            if (mConnectRequested.exchange(false)) {
+                const bool connected = Connect();
+                // An attempt cut short by Stop reports nothing.
+                if (mRunning.load()) PushSignal(connected ? ECS_CONNECTED : ECS_CONNECT_FAILED);
+            }
+            lock.lock();
+        } else if (mConnected.load() && !mSendQueue.empty()) {
+            lock.unlock();
+            DoSendPacket();
+            lock.lock();
+        } else {
+            mWorkSignal.wait(lock);
         }
-        if (mConnected.load()) DoSendPacket();
-        std::this_thread::sleep_for(kIdleSleep);
     }
 }
 
@@ -211,15 +227,20 @@ bool VClientSession::Connect() {
         CloseSocket();
         return false;
     }
+    // Requests and heartbeats are small and each one is awaited: none may wait to be coalesced.
+    int noDelay = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
 
-    mReceiveRing.Reset();
-    mCurrentLength = 0;
-    mMissing = 0;
+    mReceiveFramer.Reset();
     // The receive thread runs before the connection is published, so a Disconnect of this
     // connection always finds it and can end it.
     mReceiving = true;
     mReceiveThread = std::make_unique<std::thread>(&VClientSession::ReceiveThread, this);
-    mConnected = true;
+    {
+        std::lock_guard<std::mutex> lock(mSendMutex);
+        mConnected = true;
+    }
+    mReceiveSignal.notify_all();
     return true;
 }
 
@@ -269,20 +290,20 @@ void VClientSession::DoSendPacket() {
 
 // ---- receive thread ----
 
+// Started before its connection is published: waits for that (or for the end of receiving), then
+// stays in recv until the connection ends. A connection, once ended, is never published again, so
+// the thread ends with it.
 void VClientSession::ReceiveThread() {
-    while (mReceiving.load()) {
-        if (mConnected.load()) {
-            DoReceivePacket();
-        } else {
-            std::this_thread::sleep_for(kIdleSleep);
-        }
+    {
+        std::unique_lock<std::mutex> lock(mSendMutex);
+        mReceiveSignal.wait(lock, [this] { return mConnected.load() || !mReceiving.load(); });
     }
+    while (mReceiving.load() && mConnected.load()) DoReceivePacket();
 }
 
 void VClientSession::DoReceivePacket() {
-    // GetSpace first: it may move writing to region B, which changes where GetBuffer points.
-    const unsigned int space = mReceiveRing.GetSpace();
-    unsigned char* at = mReceiveRing.GetBuffer();
+    unsigned char* at = nullptr;
+    const unsigned int space = mReceiveFramer.GetWriteSpace(at);
     if (space == 0) {
         Disconnect();
         return;
@@ -295,31 +316,12 @@ void VClientSession::DoReceivePacket() {
         Disconnect();
         return;
     }
-    mReceiveRing.IncrementWritten(static_cast<unsigned int>(n));
-    OnRead();
-}
-
-void VClientSession::OnRead() {
-    for (;;) {
-        if (mMissing == 0) {
-            unsigned char head[2];
-            if (!mReceiveRing.Read(head, 2)) return;
-            mCurrentLength = VPeekU16(head);
-            if (!VIsPacketLength(mCurrentLength)) {
-                Disconnect();
-                return;
-            }
-            mMissing = static_cast<uint16_t>(mCurrentLength - 2);
-        }
-        if (mReceiveRing.GetSize() < mMissing) return;
-        Buffer packet(mCurrentLength);
-        packet[0] = static_cast<unsigned char>(mCurrentLength & 0xff);
-        packet[1] = static_cast<unsigned char>(mCurrentLength >> 8);
-        mReceiveRing.Read(packet.data() + 2, mMissing);
-        mMissing = 0;
-        std::lock_guard<std::mutex> lock(mReceiveMutex);
-        mReceivedQueue.push_back(std::move(packet));
-    }
+    const bool framed =
+        mReceiveFramer.Written(static_cast<unsigned int>(n), [this](VPacketFramer::Packet&& packet) {
+            std::lock_guard<std::mutex> lock(mReceiveMutex);
+            mReceivedQueue.push_back(std::move(packet));
+        });
+    if (!framed) Disconnect();
 }
 
 // ---- main thread ----
@@ -338,8 +340,15 @@ int VClientSession::PopSignal() {
 }
 
 void VClientSession::ProcessConnectSignals() {
-    // A callback may stop the session; what is still queued then waits.
-    while (mRunning.load()) {
+    // Only the signals queued before this frame: one that arrives while a callback runs (a reconnect
+    // completing at once) waits for the next frame, so whatever a callback shows stays up for at
+    // least one frame. A callback may stop the session; what is still queued then waits.
+    size_t pending = 0;
+    {
+        std::lock_guard<std::mutex> lock(mSignalMutex);
+        pending = mSignals.size();
+    }
+    for (; pending > 0 && mRunning.load(); --pending) {
         const int signal = PopSignal();
         if (signal == ECS_NONE) return;
         // Copies: a callback may replace or empty itself while it runs.
@@ -406,6 +415,12 @@ void VClientSession::CheckConnectionStatus() {
 void VClientSession::ClearSendQueue() {
     std::lock_guard<std::mutex> lock(mSendMutex);
     mSendQueue.clear();
+}
+
+void VClientSession::WakeThreads() {
+    { std::lock_guard<std::mutex> lock(mSendMutex); }
+    mWorkSignal.notify_all();
+    mReceiveSignal.notify_all();
 }
 
 void VClientSession::ClearReceivedQueue() {

@@ -3,6 +3,7 @@
 // thread reads the socket and cuts whole packets; everything the rest of the client sees (connection
 // callbacks, packet handlers) happens on the main thread inside Update().
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "PacketBase/VPacketFactory.h"
-#include "VNetwork/VRingBuffer.h"
+#include "VNetwork/VPacketFramer.h"
 
 #ifndef INVALID_SOCKET
 #define INVALID_SOCKET (-1)
@@ -36,7 +37,9 @@ public:
     // The head's length field is 16 bits.
     static constexpr unsigned int kMaxSentPacket = 65535;
 
-    VClientSession();
+    VClientSession() : VClientSession(kReceiveRingSize) {}
+    // A receive ring of another size (tests of a ring too small for a packet).
+    explicit VClientSession(unsigned int receiveRingSize);
     virtual ~VClientSession();
     VClientSession(const VClientSession&) = delete;
     VClientSession& operator=(const VClientSession&) = delete;
@@ -85,7 +88,6 @@ private:
     bool ConnectSocket(int fd, const void* address, unsigned int addressLength);
     void DoSendPacket();
     void DoReceivePacket();
-    void OnRead();
 
     void PushSignal(int signal);
     int PopSignal();
@@ -97,6 +99,9 @@ private:
 
     void ClearSendQueue();
     void ClearReceivedQueue();
+    // Wakes the worker and a receive thread waiting for its connection after a change of the flags
+    // they wait on.
+    void WakeThreads();
 
     std::atomic<int> mSocket{INVALID_SOCKET};
     std::atomic<bool> mRunning{false};
@@ -113,11 +118,15 @@ private:
     std::deque<int> mSignals;
     std::unique_ptr<std::thread> mWorkerThread;
     std::unique_ptr<std::thread> mReceiveThread;
+    // Also guards the two threads' waits: the worker waits on mWorkSignal for a queued buffer while
+    // connected, a connect request while not connected, or the end of running; a new receive thread
+    // waits on mReceiveSignal until its connection is published or receiving ends.
     mutable std::mutex mSendMutex;
     std::deque<Buffer> mSendQueue;
-    VRingBuffer mReceiveRing;
-    uint16_t mCurrentLength = 0;
-    uint16_t mMissing = 0;
+    std::condition_variable mWorkSignal;
+    std::condition_variable mReceiveSignal;
+    // The receive ring with the framing state.
+    VPacketFramer mReceiveFramer;
     mutable std::mutex mReceiveMutex;
     std::deque<Buffer> mReceivedQueue;
     // Guards shutting down and closing the descriptor, so a descriptor number reused by a new
