@@ -131,6 +131,7 @@ void VHallModule::ClearForAccountSwitch() {
     mNewMailNum = 1;
     mRankCache.clear();
     mOwnRank.clear();
+    mHasMessage = false;
 }
 
 // ---- requests ----

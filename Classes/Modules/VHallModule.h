@@ -94,7 +94,8 @@ public:
     int GetSNGTplNum(int seats, bool diamond) const;
     int GetSNGTplNum() const { return static_cast<int>(mSNGTemplates.size()); }
 
-    // Another account is about to log in: its mail and leaderboards are not the previous one's.
+    // Another account is about to log in: its mail, leaderboards and friend-message flag are not the
+    // previous one's.
     void ClearForAccountSwitch();
 
     // ---- requests (dropped by the session while not connected) ----

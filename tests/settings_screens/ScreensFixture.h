@@ -1,0 +1,305 @@
+#pragma once
+// The settings, rankings and mail screens as the lobby opens them: added to a layer that plays the
+// lobby screen. ScreensFixture runs them on an empty scene over the packaged resources, with the
+// lobby module's signals raised by hand; ServerScreens boots the whole app against the local game
+// server in-process, logs in as the packaged guest and lets the screens' requests reach the
+// server's lobby data.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "App/AppDelegate.h"
+#include "App/VGame.h"
+#include "Core/VAudio.h"
+#include "Core/VDeploySettings.h"
+#include "Core/VLocalPlayer.h"
+#include "Core/VLocalize.h"
+#include "Lobby/VMailView.h"
+#include "Lobby/VRankListView.h"
+#include "Lobby/VSettingView.h"
+#include "Modules/VGameModule.h"
+#include "Modules/VHallModule.h"
+#include "Modules/VLoginModule.h"
+#include "PacketBase/VByteStream.h"
+#include "Packets/VLoginPackets.h"
+#include "Stage/ActionManager.h"
+#include "Stage/Audio.h"
+#include "Stage/Director.h"
+#include "Stage/Events.h"
+#include "Stage/Scene.h"
+#include "Stage/Scheduler.h"
+#include "Stage/Settings.h"
+#include "Stage/Testing/UITesting.h"
+#include "UI/VLoading.h"
+#include "UI/VTextClamp.h"
+#include "VClock.h"
+#include "VLocalServer.h"
+#include "VLoginSign.h"
+#include "VServerLobby.h"
+
+// Click sounds played so far.
+inline int ClickSounds() {
+    int n = 0;
+    for (const std::string& effect : stage::AudioEngine::getInstance()->playedEffects())
+        n += effect == VAudio::kClickSound;
+    return n;
+}
+
+// What a screen may leave behind once it is gone: engine listeners, running actions, queued
+// main-thread work, the lobby module's subscribers and the lobby's children.
+struct Leftovers {
+    size_t listeners, actions, queued, subscribers, children;
+
+    static Leftovers Of(const stage::Node* lobby) {
+        stage::Director* d = stage::Director::getInstance();
+        const VHallModule* h = VHallModule::Inst();
+        return {d->getEventDispatcher()->getListenerCount(),
+                d->getActionManager()->getNumberOfRunningActions(),
+                d->getScheduler()->pendingMainThreadFunctions(),
+                h->mRankListEvent.Size() + h->mPlayerInfoEvent.Size() + h->mMailListEvent.Size() +
+                    h->mMailReadEvent.Size() + h->mMailItemEvent.Size(),
+                lobby->getChildrenCount()};
+    }
+    bool operator==(const Leftovers& o) const {
+        return listeners == o.listeners && actions == o.actions && queued == o.queued &&
+               subscribers == o.subscribers && children == o.children;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Leftovers& l) {
+    return os << "{listeners " << l.listeners << ", actions " << l.actions << ", queued " << l.queued
+              << ", subscribers " << l.subscribers << ", children " << l.children << "}";
+}
+
+// Widgets of a screen by path under its scene file's root (the screen's only child).
+template <class T = stage::Node>
+T* Widget(stage::Node* screen, const std::string& path) {
+    if (!screen || screen->getChildrenCount() == 0) return nullptr;
+    return stage::test::find<T>(screen->getChildren()[0], path);
+}
+
+class ScreensFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stage::test::resetUi();
+        stage::test::useResources(APP_RESOURCES);
+        scene = stage::test::runEmptyScene();
+        ASSERT_TRUE(VLocalize::Inst()->Init());
+        lobby = stage::Layer::create();
+        lobby->setName("VHallView");
+        scene->addChild(lobby);
+        VLocalPlayer::Inst()->SetState(PlayerState_Hall);
+    }
+    void TearDown() override {
+        VRankListView::SetProfileOpener(nullptr);
+        stage::test::resetUi();
+    }
+
+    // The lobby's buttons: each adds its screen to the lobby.
+    VSettingView* OpenSettings() {
+        VSettingView* view = VSettingView::create();
+        if (view) lobby->addChild(view);
+        return view;
+    }
+    VRankListView* OpenRankings() {
+        VRankListView* view = VRankListView::create();
+        if (!view) return nullptr;
+        lobby->addChild(view);
+        VHallModule::Inst()->RequestRank(ERankType_TotalGold);
+        NoAnswerComing();
+        return view;
+    }
+    VMailView* OpenMail() {
+        VHallModule* h = VHallModule::Inst();
+        if (h->GetNewMailNum() > 0) h->RequestMailList();
+        NoAnswerComing();
+        VMailView* view = VMailView::create();
+        if (!view) return nullptr;
+        lobby->addChild(view);
+        if (h->GetNewMailNum() < 1) h->mMailListEvent(h->GetMailList());
+        return view;
+    }
+
+    // Without a server a request's overlay would wait for ever, covering the screens.
+    static void NoAnswerComing() {
+        if (!VGame::Inst()->GetSession()->IsConnected()) VLoading::Hide();
+    }
+
+    stage::Node* Child(const char* name) const { return lobby->getChildByName(name); }
+
+    stage::test::TempWritableFolder folder;
+    stage::Scene* scene = nullptr;
+    stage::Layer* lobby = nullptr;
+};
+
+// A connection of its own to the local server: another player's phone.
+class OtherPhone {
+public:
+    explicit OtherPhone(uint16_t port) {
+        mFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        if (::connect(mFd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+            ::close(mFd);
+            mFd = -1;
+        }
+    }
+    ~OtherPhone() {
+        if (mFd >= 0) ::close(mFd);
+    }
+    OtherPhone(const OtherPhone&) = delete;
+    OtherPhone& operator=(const OtherPhone&) = delete;
+
+    bool Login(const std::string& account, const std::string& salt) {
+        CSPLogin login;
+        login.Request.Account = account;
+        login.Request.Time = static_cast<int32_t>(VClock::NowSeconds());
+        login.Request.Sign = VMakeLoginSign(salt, login.Request.Time);
+        return Send(login);
+    }
+    template <class X>
+    bool Send(const X& packet) {
+        VByteStream s;
+        packet.toStream(s);
+        return mFd >= 0 &&
+               ::send(mFd, s.Contents(), s.Size(), MSG_NOSIGNAL) == static_cast<ssize_t>(s.Size());
+    }
+
+private:
+    int mFd = -1;
+};
+
+class ServerScreens : public ScreensFixture {
+protected:
+    static constexpr const char* kSalt = "screen-test-salt1";  // 17 characters
+    static constexpr const char* kGuest = "guid-test-device";  // player 1001 of the lobby data
+
+    void SetUp() override {
+        stage::test::resetUi();
+        stage::test::useResources(APP_RESOURCES);
+        VDeploySettings& deploy = VDeploySettings::Inst();
+        deploy.Reset();
+        deploy.Set(VDeploySettings::kLoginSignSalt, kSalt);
+        deploy.Set(VDeploySettings::kServerAddress, "127.0.0.1");
+        deploy.Set(VDeploySettings::kStorePublicKey, "MIIBtestkey");
+        stage::Settings::getInstance()->setStringForKey("DeviceGuid", kGuest);
+        stage::Settings::getInstance()->setStringForKey("DeviceName", "test phone");
+
+        server = std::make_unique<VLocalServer>(kSalt, [this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(mLinesMutex);
+            mLines.push_back(line);
+        });
+        std::string error;
+        ASSERT_TRUE(lobbyData.Load(VT_LOBBY_DATA, &error)) << error;
+        lobbyData.Attach(*server);
+        ASSERT_TRUE(server->Listen(0, &error)) << error;
+        deploy.Set(VDeploySettings::kServerPort, std::to_string(server->Port()));
+        mThread = std::thread([this] { server->Run(); });
+
+        VHallModule::Inst()->mOpenHallViewEvent.Add([this] { OpenLobby(); }, this);
+        VHallModule::Inst()->mCloseHallViewEvent.Add([this] { CloseLobby(); }, this);
+        ASSERT_TRUE(app.launch());
+        scene = stage::Director::getInstance()->getRunningScene();
+        ASSERT_TRUE(scene);
+        ASSERT_TRUE(VLocalize::Inst()->Init());
+        // The Java side's measure of what fits, as the app's bitmap class answers it.
+        SetJavaTextMeasure([](const std::string& text, int width, const std::string&, int size, int& count) {
+            count = static_cast<int>(
+                stage::TextMetrics::fit(text, static_cast<float>(width), static_cast<float>(size))
+                    .utf16Units);
+            return true;
+        });
+        ASSERT_TRUE(Pump([] { return VGame::Inst()->GetSession()->IsConnected(); }));
+    }
+    void TearDown() override {
+        VHallModule::Inst()->mOpenHallViewEvent.Remove(this);
+        VHallModule::Inst()->mCloseHallViewEvent.Remove(this);
+        VGame::Inst()->Stop();
+        server->Stop();
+        if (mThread.joinable()) mThread.join();
+        VDeploySettings::Inst().Reset();
+        SetJavaTextMeasure(nullptr);
+        ScreensFixture::TearDown();
+    }
+
+    // The lobby screen's part: opened and closed by the lobby module's signals.
+    void OpenLobby() {
+        if (lobby) return;
+        lobby = stage::Layer::create();
+        lobby->setName("VHallView");
+        scene->addChild(lobby);
+    }
+    void CloseLobby() {
+        if (!lobby) return;
+        stage::Layer* closing = lobby;
+        lobby = nullptr;
+        closing->removeFromParent();
+    }
+
+    stage::Node* StartupScreen() const { return scene->getChildByName("VStartupView"); }
+
+    // The guest button of the start-up screen, then the lobby with the player's data.
+    bool LoginAsGuest(int accountId) {
+        if (!stage::test::click(StartupScreen(), "login_ui/Panel_1/Panel_facebook_login/Button_quick_start"))
+            return false;
+        return Pump([&] {
+                   return lobby && VLocalPlayer::Inst()->GetAccountId() == accountId && !Waiting();
+               }) &&
+               Settle() && Settle();
+    }
+
+    static bool Waiting() {
+        return stage::Director::getInstance()->getRunningScene()->getChildByName(VLoading::kName);
+    }
+
+    // Frames of 25 ms until `done` holds, bounded in real time (the server runs on its own thread).
+    template <class F>
+    bool Pump(F done, double seconds = 10) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            stage::Director::getInstance()->step(0.025f);
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    // A little longer, for whatever follows an answer in the same burst.
+    bool Settle() {
+        Pump([] { return false; }, 0.1);
+        return true;
+    }
+    // Until the server has seen `needle` `count` times and the client waits for nothing.
+    bool Await(const std::string& needle, int count = 1) {
+        return Pump([&] { return Count(needle) >= count && !Waiting(); }) && Settle();
+    }
+
+    std::vector<std::string> Lines() {
+        std::lock_guard<std::mutex> lock(mLinesMutex);
+        return mLines;
+    }
+    int Count(const std::string& needle) {
+        int n = 0;
+        for (const std::string& line : Lines()) n += line.find(needle) != std::string::npos;
+        return n;
+    }
+
+    AppDelegate app;
+    std::unique_ptr<VLocalServer> server;
+    VServerLobby lobbyData;
+
+private:
+    std::mutex mLinesMutex;
+    std::vector<std::string> mLines;
+    std::thread mThread;
+};
