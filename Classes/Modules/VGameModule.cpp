@@ -2,6 +2,7 @@
 
 #include "App/VGame.h"
 #include "Modules/VHallModule.h"
+#include "Packets/VHandPackets.h"
 #include "Packets/VTablePackets.h"
 #include "Stage/Log.h"
 #include "Stage/Settings.h"
@@ -28,4 +29,19 @@ void VGameModule::MsgEnterGame(int templateId) {
 
 void VGameModule::CloseGameView() {
     mCloseGameViewEvent();
+}
+
+void VGameModule::MsgEnterGameEX(int roomId) {
+    CSPPlayerGameEnterEx packet;
+    packet.RoomId = roomId;
+    VGame::Inst()->GetSession()->SendPacket(&packet);
+    stage::log("Send========== CSPPlayerGameEnterEx RoomId = %d", roomId);
+}
+
+void VGameModule::HandleGameTableSnapshot(VPacket const* packet) {
+    const auto* p = dynamic_cast<const SCPTexasGameTableSnapshot*>(packet);
+    if (!p) return;
+    mSnapshot = p->Snapshot;
+    stage::log("Get========== SCPTexasGameTableSnapshot RoomId = %d StateType = %d", mSnapshot.RoomId,
+               mSnapshot.StateType);
 }

@@ -2,7 +2,10 @@
 // The table module: the part the lobby needs so far, entering a table by its template and closing
 // the table screen. The table's state, requests and handlers come with the table module itself.
 #include "VEvent.h"
+#include "VPlayerRecords.h"
 #include "VSingleton.h"
+
+class VPacket;
 
 class VGameModule {
     V_SINGLETON(VGameModule)
@@ -16,7 +19,17 @@ public:
     // is set, else its MinBuyin, and 1000 when the lobby does not know the template.
     void MsgEnterGame(int templateId);
     void CloseGameView();
+    // Asks to join the table of that room (an accepted invitation).
+    void MsgEnterGameEX(int roomId);
+
+    // The last table snapshot: the table type, blinds and state the table's dialogs read.
+    const VTexasGameTableSnapshot& GetSnapshot() const { return mSnapshot; }
+    int GetGameTableType() const { return mSnapshot.GameTableType; }
+    int GetTableStateType() const { return mSnapshot.StateType; }
+    void HandleGameTableSnapshot(VPacket const* packet);
 
 private:
     VGameModule() = default;
+
+    VTexasGameTableSnapshot mSnapshot;
 };
