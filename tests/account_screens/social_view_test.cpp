@@ -248,6 +248,22 @@ TEST_F(SocialScreen, DeletingMessagesAfterAcceptingAnInvitationDeletesTheTickedO
     EXPECT_EQ(kept, (std::vector<std::pair<int, int>>{{1003, 1}, {1003, 7}, {1002, 2}}));
 }
 
+TEST_F(SocialScreen, AcceptingTheLastInvitationStillJoinsTheTable) {
+    lobby.FindPlayer(kGuestId)->messages.clear();
+    AddMessage(1002, "Ana", 2, 12, 1000, 0);
+    Boot();
+    VSocialView* view = Open();
+    ASSERT_TRUE(Tab(view, "Button_message"));
+    ASSERT_EQ(Tags(view), std::vector<int>{12});
+    ASSERT_TRUE(test::click(Rows(view)[0], "Panel_cell_msg_2/Button_2"));
+    EXPECT_TRUE(Rows(view).empty());
+    EXPECT_TRUE(VFriend::Inst()->GetMessageList().empty());
+    EXPECT_TRUE(Visible(view, "Panel_players"));
+    EXPECT_EQ(TextAt(Center(view), "Panel_players/Label_desc_0"), "No messages yet");
+    EXPECT_FALSE(Visible(view, "Deleting"));
+    EXPECT_TRUE(PumpUntilServer("recv #1 CSPPlayerGameEnterEx RoomId=12"));
+}
+
 TEST_F(SocialScreen, CancellingTheDeleteModeUnticksAndHidesTheTicks) {
     Boot();
     VSocialView* view = Open();
