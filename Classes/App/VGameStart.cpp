@@ -5,6 +5,7 @@
 #include "Core/VAudio.h"
 #include "Core/VDeploySettings.h"
 #include "Core/VLocalize.h"
+#include "Lobby/VPlayerInfoView.h"
 #include "Modules/VGameModule.h"
 #include "Modules/VLoginModule.h"
 #include "Modules/VMallModule.h"
@@ -15,6 +16,7 @@
 #include "Table/VEffect.h"
 #include "Table/VEmoji.h"
 #include "Table/VFace.h"
+#include "Table/VHandView.h"
 #include "UI/VLoading.h"
 #include "UI/VMessageBox.h"
 #include "UI/VReconnect.h"
@@ -35,10 +37,16 @@ void EndEngine() {
 
 }  // namespace
 
-// The labels' width clamp, the Facebook login entry and the store's reports reach the real modules
-// from here on. The natives call these on the main thread; the billing agent is looked up there.
+// The labels' width clamp, the Facebook login entry, the store's reports and the profile's best-hand
+// row (a card row of the table's parts) reach the real modules from here on. The natives call
+// these on the main thread; the billing agent is looked up there.
 void VGame::InstallServices() {
     InstallTextClamp();
+    VPlayerInfoView::SetCardRowMaker([](const std::vector<VCard>& cards) -> stage::Node* {
+        VHandView* row = VHandView::create();
+        if (row) row->SetHandType(cards, true);
+        return row;
+    });
     VJavaNatives::SetFacebookLoginHandler(
         [](const std::string& account, const std::string& name, const std::string& picture) {
             VLoginModule::Inst()->LoginWithToken(account, name, picture);

@@ -16,10 +16,11 @@
 namespace {
 
 const char* const kKeys[] = {
-    VDeploySettings::kServerAddress,    VDeploySettings::kServerPort,
-    VDeploySettings::kLoginKey,         VDeploySettings::kLoginSignSalt,
-    VDeploySettings::kStorePublicKey,   VDeploySettings::kStorageAccessKeyId,
-    VDeploySettings::kStorageSecretKey, VDeploySettings::kAvatarSizeLimit,
+    VDeploySettings::kServerAddress,      VDeploySettings::kServerPort,
+    VDeploySettings::kLoginKey,           VDeploySettings::kLoginSignSalt,
+    VDeploySettings::kStorePublicKey,     VDeploySettings::kStorageAccessKeyId,
+    VDeploySettings::kStorageSecretKey,   VDeploySettings::kAvatarSizeLimit,
+    VDeploySettings::kStorageBaseAddress,
 };
 
 std::string Trim(const std::string& s) {
@@ -110,6 +111,12 @@ bool VDeploySettings::Set(const std::string& key, const std::string& value, cons
         if (!ParseNumber(value, 1, 1LL << 40, bytes))
             return Refuse(origin + ": " + key + " is not a positive number of bytes");
         mAvatarSizeLimit = static_cast<size_t>(bytes);
+    } else if (key == kStorageBaseAddress) {
+        const std::string scheme = "https://";
+        if (value.size() <= scheme.size() + 1 || value.compare(0, scheme.size(), scheme) != 0 ||
+            value.back() != '/' || value.find_first_of(" \t\r\n?#") != std::string::npos)
+            return Refuse(origin + ": " + key + " is not an https address ending with /");
+        mStorageBaseAddress = value;
     } else {
         return Refuse(origin + ": unknown key " + NameForMessage(key));
     }
@@ -235,5 +242,6 @@ std::string VDeploySettings::Describe() const {
            std::to_string(mServerPort) + ", avatar limit " + std::to_string(mAvatarSizeLimit) +
            " bytes, login key " + set(mLoginKey) + ", login salt " + set(mLoginSignSalt) + ", store key " +
            set(mStorePublicKey) + ", storage key id " + set(mStorageAccessKeyId) + ", storage secret " +
-           set(mStorageSecretScrambled);
+           set(mStorageSecretScrambled) + ", storage base " +
+           (mStorageBaseAddress.empty() ? std::string("unset") : mStorageBaseAddress);
 }

@@ -5,6 +5,9 @@
 // own overrides (the desktop host: environment "VT_" + key, then its command line "--Key=value").
 // None of the values is part of the source tree; the packaged file holds no secret.
 //
+// The avatar bucket's base address (`StorageBaseAddress`) is no secret, but only an https address
+// that ends with "/" is taken, so that an object key appended to it stays inside the bucket.
+//
 // File format: one "Key=value" a line; blanks around key and value are ignored; empty lines and
 // lines starting with '#' are skipped. Unknown keys are reported (by name) and ignored.
 //
@@ -34,6 +37,8 @@ public:
     static constexpr const char* kStorageAccessKeyId = "StorageAccessKeyId";
     static constexpr const char* kStorageSecretKey = "StorageSecretKey";
     static constexpr const char* kAvatarSizeLimit = "AvatarSizeLimit";
+    // The avatar bucket's base address: https:// and ending with "/"; an object key is appended.
+    static constexpr const char* kStorageBaseAddress = "StorageBaseAddress";
     // The settings file, among the packaged resources and in the writable folder.
     static constexpr const char* kFileName = "deploy.cfg";
     static constexpr const char* kEnvironmentPrefix = "VT_";
@@ -81,6 +86,7 @@ public:
     // Scrambled with VHelper::StrCode; unscramble just before handing it on.
     const std::string& StorageSecretScrambled() const { return mStorageSecretScrambled; }
     size_t AvatarSizeLimit() const { return mAvatarSizeLimit; }
+    const std::string& StorageBaseAddress() const { return mStorageBaseAddress; }
 
     // What was refused since the last Reset, without any value.
     const std::vector<std::string>& Errors() const { return mErrors; }
@@ -105,6 +111,7 @@ private:
     std::string mStorageAccessKeyId;
     std::string mStorageSecretScrambled;
     size_t mAvatarSizeLimit = kDefaultAvatarSizeLimit;
+    std::string mStorageBaseAddress;
     std::vector<std::string> mErrors;
     std::vector<std::string> mSources;
     bool mLoaded = false;

@@ -110,6 +110,28 @@ TEST_F(DeploySettingsTest, BadEntriesAreRefusedByNameAndTheRestIsRead) {
     ExpectNoSecretIn(settings().Errors());
 }
 
+TEST_F(DeploySettingsTest, TheStorageBaseIsTakenOnlyAsAnHttpsAddressEndingWithASlash) {
+    struct Case {
+        const char* value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"https://bucket.example.net/", true},
+        {"https://bucket.example.net/avatars/", true},
+        {"https://bucket.example.net", false},  // a key would join the host name
+        {"http://bucket.example.net/", false},
+        {"https:///", false},
+        {"ftp://bucket.example.net/", false},
+        {"https://bucket.example.net/?a=/", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        settings().Reset();
+        EXPECT_EQ(settings().Set(VDeploySettings::kStorageBaseAddress, c.value), c.taken) << c.value;
+        EXPECT_EQ(settings().StorageBaseAddress(), c.taken ? c.value : "") << c.value;
+    }
+}
+
 TEST_F(DeploySettingsTest, TheGuestAccountIsABuildSettingThatNothingSetsAtRunTime) {
     setenv("VT_LoginKey", "guest-override", 1);
     EXPECT_FALSE(settings().LoadText("LoginKey=guest-override\n", "deploy.cfg"));
