@@ -38,6 +38,10 @@ VVipRouletteView::VVipRouletteView() {
 }
 
 VVipRouletteView::~VVipRouletteView() {
+    // The spin's last step calls back into this wheel. A wheel freed without being removed from
+    // the scene with clean-up (one that never got there) must not leave it running on its sprite,
+    // which the running action keeps alive.
+    if (mWheel) mWheel->stopAllActions();
     VMallModule* mall = VMallModule::Inst();
     mall->mLuckDrawDataEvent.Remove(this);
     mall->mDoLuckDrawResponseEvent.Remove(this);
