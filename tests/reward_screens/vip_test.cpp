@@ -161,7 +161,7 @@ TEST_F(VipOnServer, ItsButtonsOpenWheelsAndTheShopAndCloseLeavesNothing) {
     EXPECT_FALSE(gift->isEnabled());
 
     ASSERT_TRUE(test::click(view, "vip/Panel_root/Panel_center/Button_close"));
-    EXPECT_EQ(view->getParent(), nullptr);
+    EXPECT_EQ(OnScene<VVipView>(VVipView::kName), nullptr);  // removed and freed
     Pump([] { return false; }, 0.05);
     EXPECT_EQ(RunningScene()->getChildrenCount(), sceneChildren);
     EXPECT_EQ(Director::getInstance()->getEventDispatcher()->getListenerCount(), listeners);
