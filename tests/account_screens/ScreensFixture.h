@@ -121,8 +121,10 @@ protected:
         });
         VHallModule::Inst()->mSignAwardListEvent.Remove(&awards);
         ASSERT_TRUE(in);
-        // Whatever the login showed is not the screens' business.
+        // Whatever the login showed is not the screens' business: the overlay, and the daily
+        // sign-in popup the lobby opens after a login.
         Scene()->removeChildByName(VLoading::kName);
+        VHallModule::Inst()->CloseSignView();
         PumpFor(0.05);
         boxes.clear();
         toasts.clear();

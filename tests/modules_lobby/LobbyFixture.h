@@ -14,6 +14,7 @@
 #include "Modules/VMallModule.h"
 #include "PacketBase/VByteStream.h"
 #include "Stage/Director.h"
+#include "Stage/Ref.h"
 #include "Stage/Scene.h"
 #include "Stage/Testing/TestDriver.h"
 #include "Stage/Testing/UITesting.h"
@@ -216,10 +217,14 @@ protected:
     }
     void TearDown() override { stage::test::resetUi(); }
 
-    // Removes every box, toast and overlay from the scene.
+    // Removes every box, toast, overlay and screen from the scene. The sign-in popup is closed
+    // through its module first (its view control holds it), and whatever was created since the
+    // last frame goes as it would at the frame's end, so no closed screen still listens.
     static void ClearScene() {
         stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+        if (scene && scene->getChildByName("VDailyRewardsView")) VHallModule::Inst()->CloseSignView();
         if (scene) scene->removeAllChildren();
+        stage::AutoreleasePool::getInstance().drain();
     }
 
     stage::test::TempWritableFolder folder;

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The name of the screen that the sign-in view signals open.
+constexpr const char* kSignInPopup = "VDailyRewardsView";
+
 struct HandlerCase {
     const char* what;
     std::function<void()> arrange;  // may be null
@@ -82,9 +85,12 @@ protected:
                 EXPECT_TRUE(Shows(c.shows)) << c.shows;
             }
             if (!c.shows) {
-                // Only the overlay (when kept) is on the scene: no box, no toast.
+                // Only the overlay (when kept) is on the scene: no box, no toast. The sign-in
+                // popup is the screen a case may open; the case checks it.
                 stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
-                EXPECT_EQ(scene->getChildrenCount(), c.hides ? 0u : 1u);
+                size_t others = 0;
+                for (stage::Node* child : scene->getChildren()) others += child->getName() != kSignInPopup;
+                EXPECT_EQ(others, c.hides ? 0u : 1u);
             }
             if (c.check) c.check();
         }
@@ -411,6 +417,8 @@ TEST_F(Handlers, MailTemplateRankAndSignHandlers) {
          [me] {
              EXPECT_EQ(me->GetSignData().SignDays, 2);
              EXPECT_EQ(me->GetSignData().Reserved2, 5);
+             stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+             EXPECT_NE(scene->getChildByName(kSignInPopup), nullptr);
          }},
         {"sign refused keeps the data, overlay included", nullptr,
          Give<SCPSignResonse>(&H::HandleSign, [](auto& p) { p.Result = 1; }), "sign 1", false, nullptr,

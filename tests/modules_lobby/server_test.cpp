@@ -174,7 +174,8 @@ TEST_F(LobbyServer, AfterTheLoginThePlayerDataArriveAndTheDailyAwardsOpen) {
 TEST_F(LobbyServer, SigningInChangesTheServersRecordOnce) {
     LoginGuest();
     VHallModule* h = VHallModule::Inst();
-    EXPECT_EQ(Ask([h] { h->RequestSign(); }), "sign 0; gold 31500");
+    // The sign-in popup the login opened closes itself on the accepted sign-in.
+    EXPECT_EQ(Ask([h] { h->RequestSign(); }), "sign 0; closeSign; gold 31500");
     EXPECT_EQ(VLocalPlayer::Inst()->GetSignData().SignDays, 3);
     EXPECT_EQ(Ask([h] { h->RequestSign(); }), "sign 1");
     EXPECT_EQ(Ask([h] { h->RequestDailyAwardData(); }), "openSign; signAwards 7 1");

@@ -253,10 +253,12 @@ protected:
     bool LoginAsGuest(int accountId) {
         if (!stage::test::click(StartupScreen(), "login_ui/Panel_1/Panel_facebook_login/Button_quick_start"))
             return false;
-        return Pump([&] {
-                   return lobby && VLocalPlayer::Inst()->GetAccountId() == accountId && !Waiting();
-               }) &&
-               Settle() && Settle();
+        if (!Pump([&] { return lobby && VLocalPlayer::Inst()->GetAccountId() == accountId && !Waiting(); }) ||
+            !Settle())
+            return false;
+        // The daily sign-in popup the lobby opens after a login is not these screens' business.
+        VHallModule::Inst()->CloseSignView();
+        return Settle();
     }
 
     static bool Waiting() {
