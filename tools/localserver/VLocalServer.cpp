@@ -24,6 +24,7 @@
 #include "VLoginSign.h"
 #include "VPacketCatalogue.h"
 #include "VPacketText.h"
+#include "VServerAccounts.h"
 
 namespace {
 
@@ -168,6 +169,11 @@ void VLocalServer::AddControlInput(int fd) {
     LineInput input;
     input.fd = fd;
     mInputs.push_back(input);
+}
+
+VServerAccounts& VLocalServer::Accounts() {
+    if (!mAccounts) mAccounts = std::make_unique<VServerAccounts>(*this);
+    return *mAccounts;
 }
 
 void VLocalServer::RegisterHandler(uint16_t opcode, Handler handler) {

@@ -44,6 +44,7 @@
 #include "VPacketText.h"
 
 class CSPLogin;
+class VServerAccounts;
 
 class VLocalServer {
 public:
@@ -111,13 +112,16 @@ public:
     // Lines read from fd are run as commands; end of input just stops reading. Before Run only.
     void AddControlInput(int fd);
 
-    // Packets of an opcode go to its handler; a later registration replaces the earlier one.
+    // Packets of an opcode go to its handler; a later registration replaces the earlier one (and says
+    // so in the log: every service registers its own opcodes only).
     void RegisterHandler(uint16_t opcode, Handler handler);
+    bool HasHandler(uint16_t opcode) const { return mHandlers.count(opcode) != 0; }
 
     // Typed form: the packet is decoded and logged first; a body that does not decode closes the
     // connection and never reaches the handler.
     template <class X>
     void On(std::function<void(Client&, const X&)> handler) {
+        if (HasHandler(X::mOpcode)) Log(std::string("the handler of ") + X::mName + " is replaced");
         RegisterHandler(X::mOpcode, [this, handler](Client& c, const unsigned char* p, unsigned int n) {
             X packet;
             VByteStream view(p, n);
@@ -154,6 +158,11 @@ public:
     void AddCommand(const std::string& verb, CommandHandler handler) { mCommands[verb] = std::move(handler); }
     // The open connection of that id, or null.
     Client* FindClient(int id);
+
+    // The server's one account store, shared by the lobby and the table server. Made (and hooked into
+    // the logins, closes and the status request) at the first call, so a bare server answers logins
+    // only.
+    VServerAccounts& Accounts();
 
 private:
     struct LineInput {
@@ -199,6 +208,7 @@ private:
     std::vector<CloseListener> mCloseListeners;
     std::vector<std::function<void()>> mTickers;
     std::map<std::string, CommandHandler> mCommands;
+    std::unique_ptr<VServerAccounts> mAccounts;
     int mNextClientId = 1;
     bool mQuit = false;
 
