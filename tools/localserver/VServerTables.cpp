@@ -426,17 +426,17 @@ void VServerTables::Register() {
     mServer.On<CSPPlayerChangeGame>([this](Client& c, const CSPPlayerChangeGame&) {
         VServerAccount* a = Session(c);
         if (!a) return;
+        Player& me = PlayerOf(*a);
         SCPPlayerChangeGameResponse answer;
-        VServerTable* current = FindTable(PlayerOf(*a).roomId);
+        VServerTable* current = FindTable(me.roomId);
         const int64_t now = VClock::NowNanos();
         if (current == nullptr) {
             answer.Result = 1;
             SendTo(*a, answer);
             return;
         }
-        if (PlayerOf(*a).lastChangeNanos >= 0 &&
-            now - PlayerOf(*a).lastChangeNanos <
-                static_cast<int64_t>(mConfig.changeTableSeconds) * 1000000000) {
+        if (me.lastChangeNanos >= 0 &&
+            now - me.lastChangeNanos < static_cast<int64_t>(mConfig.changeTableSeconds) * 1000000000) {
             answer.Result = 2;
             SendTo(*a, answer);
             return;
@@ -451,7 +451,7 @@ void VServerTables::Register() {
         }
         const int32_t to = next->RoomId();
         LeaveTable(*a);
-        PlayerOf(*a).lastChangeNanos = now;
+        me.lastChangeNanos = now;
         SendTo(*a, answer);
         if (VServerTable* t = FindTable(to)) JoinTable(*a, *t);
         Flush();
@@ -492,13 +492,13 @@ void VServerTables::Register() {
     mServer.On<CSPTexasUpdateSetting>([this](Client& c, const CSPTexasUpdateSetting& p) {
         VServerAccount* a = Session(c);
         if (!a) return;
-        PlayerOf(*a).autoRebuy = p.AutoRebuy;
-        PlayerOf(*a).carry = p.ChipCarriedSetting;
-        if (VServerTable* t = FindTable(PlayerOf(*a).roomId)) {
+        Player& me = PlayerOf(*a);
+        me.autoRebuy = p.AutoRebuy;
+        me.carry = p.ChipCarriedSetting;
+        if (VServerTable* t = FindTable(me.roomId)) {
             const VRoomRules& room = t->Room();
-            const int64_t to =
-                std::max<int64_t>(room.minBuyin, std::min<int64_t>(room.maxBuyin, PlayerOf(*a).carry));
-            t->SetRebuy(a->Id(), PlayerOf(*a).autoRebuy, to);
+            const int64_t to = std::max<int64_t>(room.minBuyin, std::min<int64_t>(room.maxBuyin, me.carry));
+            t->SetRebuy(a->Id(), me.autoRebuy, to);
         }
         SendTo(*a, SCPTexasUpdateSettingResponse());
     });
