@@ -10,10 +10,12 @@
 // Every client is served in turn: each poll round reads at most kReadPerRound bytes from a client
 // and handles the packets in them, so one client that floods cannot starve the others. A client's
 // output queue holds at most kMaxQueuedOut bytes; a client that lets it fill (it sends without
-// reading) is closed. A client that has not logged in within the login timeout (30 s at start) is
-// closed, so silent sockets cannot take every place. Heartbeats are logged as counts (every 10 s
-// and when the client goes), not one line each. The log never holds the salt, a signature, a token,
-// the IMEI or an account (the account may be a build's guest key): those fields show their length.
+// reading) is closed at the end of that round, so a close listener never runs in the middle of a
+// Send (a service may be half-way through a step when it sends). A client that has not logged in within the
+// login timeout (30 s at start) is closed, so silent sockets cannot take every place. Heartbeats are logged
+// as counts (every 10 s and when the client goes), not one line each. The log never holds the salt, a
+// signature, a token, the IMEI or an account (the account may be a build's guest key): those fields show
+// their length.
 //
 // Commands (from Post, a control input such as stdin, or the program's --script):
 //   accept                         correctly signed logins get 0 again
@@ -63,6 +65,7 @@ public:
         std::string account;
         int64_t dropAtNanos = -1;  // on the injectable clock; -1: never
         bool closeWhenFlushed = false;
+        std::string closing;  // why it is closed at the end of this round (its queue overflowed)
         bool closed = false;
         int64_t connectedAtNanos = 0;  // on the injectable clock
         uint64_t heartbeatsIn = 0;
@@ -137,7 +140,8 @@ public:
     // The open, logged-in connection of an account, or null.
     Client* FindLoggedIn(const std::string& account);
 
-    // Queues a packet for a client and logs it.
+    // Queues a packet for a client and logs it. A packet that would overflow the client's queue is
+    // dropped and the client closed at the end of the round.
     void Send(Client& client, const VPacket& packet, const std::string& description);
     template <class X>
     void Send(Client& client, const X& packet) {
