@@ -18,6 +18,8 @@
 
 #include "PacketBase/VByteStream.h"
 #include "Packets/VLoginPackets.h"
+#include "Packets/VPlayerPackets.h"
+#include "Packets/VShopPackets.h"
 #include "VClock.h"
 #include "VLocalServer.h"
 
@@ -433,6 +435,47 @@ TEST_F(LocalServerTest, AFloodingClientIsClosedWhileALoggedInClientKeepsItsSessi
     EXPECT_TRUE(Logged("client #2 closed: does not read"));
     // Heartbeats are counts: the log stays a handful of lines whatever the flood.
     EXPECT_LT(Log().size(), 30u);
+}
+
+// A service may be half-way through a step when it sends: the client whose queue overflows is closed
+// (and the close listeners run) only once the handler has returned.
+TEST_F(LocalServerTest, AQueueThatOverflowsInAHandlerClosesTheClientAfterTheHandlerReturns) {
+    mServer = std::make_unique<VLocalServer>(kSalt, [this](const std::string& line) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mLog.push_back(line);
+    });
+    std::atomic<bool> handlerDone{false}, closedInsideHandler{false}, closed{false};
+    mServer->On<CSPFeedBack>([&](VLocalServer::Client& c, const CSPFeedBack&) {
+        SCPMallBuyResponse big;
+        big.ProductId.assign(30000, 'x');
+        for (int i = 0; i < 12; ++i) {  // 360 KB, more than the queue holds
+            mServer->Send(c, big);
+            if (closed) closedInsideHandler = true;
+        }
+        handlerDone = true;
+    });
+    mServer->AddCloseListener([&](VLocalServer::Client&) {
+        if (!handlerDone) closedInsideHandler = true;
+        closed = true;
+    });
+    std::string error;
+    ASSERT_TRUE(mServer->Listen(0, &error)) << error;
+    mThread = std::thread([this] { mServer->Run(); });
+
+    Client c(Port());
+    c.Send(Login("flooded", kGoodSign));
+    ASSERT_EQ(c.LoginResult(), 0);
+    CSPFeedBack ask;
+    ask.Text = "more, please";
+    c.Send(Encode(ask));
+    while (!c.ReadPacket().empty()) {
+    }
+    mServer->Stop();
+    mThread.join();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(closedInsideHandler);
+    EXPECT_EQ(mServer->GetCounters().slowReadersClosed, 1u);
+    EXPECT_TRUE(Logged("closed: does not read"));
 }
 
 TEST_F(LocalServerTest, ClientsThatNeverLogInAreClosedAfterTheLoginTimeout) {

@@ -1,6 +1,7 @@
-// The lobby and shop modules against the local server in-process: the app boots, logs in as the
-// packaged guest, and each request's answer comes from the server's lobby data, which the claims,
-// sign-ins, exchanges, purchases and bank moves change for the next request.
+// The lobby and shop modules against the local server in-process (the lobby and the table server, as
+// the program runs them): the app boots, logs in as the packaged guest, and each request's answer
+// comes from the server's lobby data, which the claims, sign-ins, exchanges, purchases and bank moves
+// change for the next request; the room templates are the table server's.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -26,7 +27,9 @@
 #include "VClock.h"
 #include "VLocalServer.h"
 #include "VLoginSign.h"
+#include "VServerConfig.h"
 #include "VServerLobby.h"
+#include "VServerTables.h"
 
 namespace {
 
@@ -51,6 +54,9 @@ protected:
             mLines.push_back(line);
         });
         std::string error;
+        VServerConfig rooms;
+        ASSERT_TRUE(VLoadServerConfig(VT_LOCALSERVER_ROOMS, rooms, error)) << error;
+        tables = std::make_unique<VServerTables>(*server, std::move(rooms));
         ASSERT_TRUE(lobby.Load(VT_LOBBY_DATA, &error)) << error;
         lobby.Attach(*server);
         ASSERT_TRUE(server->Listen(0, &error)) << error;
@@ -118,6 +124,7 @@ protected:
     AppDelegate app;
     std::unique_ptr<VLocalServer> server;
     VServerLobby lobby;
+    std::unique_ptr<VServerTables> tables;
     SignalTrace trace;
 
 private:
@@ -416,9 +423,17 @@ TEST(LobbyData, ABrokenFileIsRefusedWithItsReasonAndChangesNothing) {
         const char* text;
         const char* reason;
     };
-    for (const Case& c : {Case{"<lobby><player", "does not parse"}, Case{"<shop/>", "root element"},
-                          Case{"<lobby><player account=\"\" id=\"5\"/></lobby>", "needs an account"},
-                          Case{"<lobby><player account=\"b\" id=\"0\"/></lobby>", "needs an account"}}) {
+    for (const Case& c :
+         {Case{"<lobby><player", "does not parse"}, Case{"<shop/>", "root element"},
+          Case{"<lobby><player account=\"\" id=\"5\"/></lobby>", "needs an account"},
+          Case{"<lobby><player account=\"b\" id=\"0\"/></lobby>", "needs an account"},
+          // The rooms are the table server's: a second list here is refused.
+          Case{"<lobby><room id=\"1\" bigBlind=\"20\"/></lobby>", "belongs in the table server"},
+          // One id per account.
+          Case{"<lobby><player account=\"b\" id=\"6\"/><player account=\"c\" id=\"6\"/></lobby>",
+               "comes twice"},
+          Case{"<lobby><player account=\"b\" id=\"6\"/><player account=\"b\" id=\"7\"/></lobby>",
+               "comes twice"}}) {
         error.clear();
         EXPECT_FALSE(lobby.LoadText(c.text, &error)) << c.text;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;

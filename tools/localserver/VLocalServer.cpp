@@ -24,6 +24,7 @@
 #include "VLoginSign.h"
 #include "VPacketCatalogue.h"
 #include "VPacketText.h"
+#include "VServerAccounts.h"
 
 namespace {
 
@@ -170,6 +171,11 @@ void VLocalServer::AddControlInput(int fd) {
     mInputs.push_back(input);
 }
 
+VServerAccounts& VLocalServer::Accounts() {
+    if (!mAccounts) mAccounts = std::make_unique<VServerAccounts>(*this);
+    return *mAccounts;
+}
+
 void VLocalServer::RegisterHandler(uint16_t opcode, Handler handler) {
     mHandlers[opcode] = std::move(handler);
 }
@@ -212,9 +218,9 @@ void VLocalServer::Run() {
             for (size_t i = 0; i < clientCount; ++i) {
                 Client& c = *mClients[i];
                 const short got = fds[clientBase + i].revents;
-                if (c.closed || got == 0) continue;
+                if (c.closed || !c.closing.empty() || got == 0) continue;
                 if (got & (POLLIN | POLLHUP | POLLERR)) ReadClient(c);
-                if (!c.closed && (got & POLLOUT)) WriteClient(c);
+                if (!c.closed && c.closing.empty() && (got & POLLOUT)) WriteClient(c);
             }
             const size_t inputCount = mInputs.size();
             for (size_t i = 0; i < inputCount; ++i) {
@@ -227,6 +233,7 @@ void VLocalServer::Run() {
         UpdateCounters();
         // Flush what the handlers and commands queued, then forget closed clients.
         for (auto& c : mClients) {
+            if (!c->closed && !c->closing.empty()) Close(*c, c->closing);
             if (!c->closed && !c->out.empty()) WriteClient(*c);
             if (!c->closed && c->closeWhenFlushed && c->out.empty()) Close(*c, "closed after the login");
             if (c->closed) {
@@ -371,13 +378,15 @@ void VLocalServer::Close(Client& c, const std::string& why) {
 }
 
 bool VLocalServer::Queue(Client& c, const void* bytes, size_t size) {
-    if (c.closed) return false;
+    if (c.closed || !c.closing.empty()) return false;
     if (c.out.size() + size > kMaxQueuedOut) {
         {
             std::lock_guard<std::mutex> lock(mCountersMutex);
             ++mCounters.slowReadersClosed;
         }
-        Close(c, "does not read (" + std::to_string(c.out.size()) + " bytes queued)");
+        // Closed when the round ends, not here: the sender may be in the middle of a step that the
+        // close listeners would change under it.
+        c.closing = "does not read (" + std::to_string(c.out.size()) + " bytes queued)";
         return false;
     }
     c.out.append(static_cast<const char*>(bytes), size);

@@ -10,10 +10,12 @@
 // Every client is served in turn: each poll round reads at most kReadPerRound bytes from a client
 // and handles the packets in them, so one client that floods cannot starve the others. A client's
 // output queue holds at most kMaxQueuedOut bytes; a client that lets it fill (it sends without
-// reading) is closed. A client that has not logged in within the login timeout (30 s at start) is
-// closed, so silent sockets cannot take every place. Heartbeats are logged as counts (every 10 s
-// and when the client goes), not one line each. The log never holds the salt, a signature, a token,
-// the IMEI or an account (the account may be a build's guest key): those fields show their length.
+// reading) is closed at the end of that round, so a close listener never runs in the middle of a
+// Send (a service may be half-way through a step when it sends). A client that has not logged in within the
+// login timeout (30 s at start) is closed, so silent sockets cannot take every place. Heartbeats are logged
+// as counts (every 10 s and when the client goes), not one line each. The log never holds the salt, a
+// signature, a token, the IMEI or an account (the account may be a build's guest key): those fields show
+// their length.
 //
 // Commands (from Post, a control input such as stdin, or the program's --script):
 //   accept                         correctly signed logins get 0 again
@@ -44,6 +46,7 @@
 #include "VPacketText.h"
 
 class CSPLogin;
+class VServerAccounts;
 
 class VLocalServer {
 public:
@@ -62,6 +65,7 @@ public:
         std::string account;
         int64_t dropAtNanos = -1;  // on the injectable clock; -1: never
         bool closeWhenFlushed = false;
+        std::string closing;  // why it is closed at the end of this round (its queue overflowed)
         bool closed = false;
         int64_t connectedAtNanos = 0;  // on the injectable clock
         uint64_t heartbeatsIn = 0;
@@ -111,13 +115,16 @@ public:
     // Lines read from fd are run as commands; end of input just stops reading. Before Run only.
     void AddControlInput(int fd);
 
-    // Packets of an opcode go to its handler; a later registration replaces the earlier one.
+    // Packets of an opcode go to its handler; a later registration replaces the earlier one (and says
+    // so in the log: every service registers its own opcodes only).
     void RegisterHandler(uint16_t opcode, Handler handler);
+    bool HasHandler(uint16_t opcode) const { return mHandlers.count(opcode) != 0; }
 
     // Typed form: the packet is decoded and logged first; a body that does not decode closes the
     // connection and never reaches the handler.
     template <class X>
     void On(std::function<void(Client&, const X&)> handler) {
+        if (HasHandler(X::mOpcode)) Log(std::string("the handler of ") + X::mName + " is replaced");
         RegisterHandler(X::mOpcode, [this, handler](Client& c, const unsigned char* p, unsigned int n) {
             X packet;
             VByteStream view(p, n);
@@ -133,7 +140,8 @@ public:
     // The open, logged-in connection of an account, or null.
     Client* FindLoggedIn(const std::string& account);
 
-    // Queues a packet for a client and logs it.
+    // Queues a packet for a client and logs it. A packet that would overflow the client's queue is
+    // dropped and the client closed at the end of the round.
     void Send(Client& client, const VPacket& packet, const std::string& description);
     template <class X>
     void Send(Client& client, const X& packet) {
@@ -154,6 +162,11 @@ public:
     void AddCommand(const std::string& verb, CommandHandler handler) { mCommands[verb] = std::move(handler); }
     // The open connection of that id, or null.
     Client* FindClient(int id);
+
+    // The server's one account store, shared by the lobby and the table server. Made (and hooked into
+    // the logins, closes and the status request) at the first call, so a bare server answers logins
+    // only.
+    VServerAccounts& Accounts();
 
 private:
     struct LineInput {
@@ -199,6 +212,7 @@ private:
     std::vector<CloseListener> mCloseListeners;
     std::vector<std::function<void()>> mTickers;
     std::map<std::string, CommandHandler> mCommands;
+    std::unique_ptr<VServerAccounts> mAccounts;
     int mNextClientId = 1;
     bool mQuit = false;
 

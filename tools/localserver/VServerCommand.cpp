@@ -147,8 +147,9 @@ const char* VServerUsage() {
 It frames packets (uint16 length, uint16 opcode), echoes heartbeats (opcode 0), and checks each login's
 signature MD5(salt + time) against its own salt. A correctly signed login gets result 0 unless told to
 refuse; a wrongly signed one gets the bad-signature code (1, a general failure). Logged-in players get
-their record, the room templates, and cash tables of 5 or 9 seats where bots fill the other seats and
-hands are dealt and played out by the rules (see tools/localserver/README.md). One line per packet
+their record, the lobby and the shop, the room templates, and cash tables of 5 or 9 seats where bots
+fill the other seats and hands are dealt and played out by the rules; the lobby and the tables move
+one balance per account (see tools/localserver/README.md). One line per packet
 received or sent goes to standard output, with its time and source; heartbeats are counted (a line
 every 10 s per client, and the totals when it goes). The salt, signatures, tokens, IMEIs and
 accounts are never logged (they show as their length).
@@ -178,7 +179,8 @@ Usage: localserver [options]
   --no-control                  do not read commands from standard input
   --rooms PATH                  the table server's rooms and rules (default: data/rooms.xml of the
                                 server's source folder)
-  --no-tables                   answer logins and heartbeats only: no rooms, tables or bots
+  --no-tables                   no rooms, tables or bots (logins, heartbeats and the lobby only;
+                                new accounts start with the default gold and tickets)
   --help                        this text
 
 COUNT is a number or "all". A second login of an account always sends the notice to the

@@ -17,7 +17,7 @@ namespace {
 
 using tinyxml2::XMLElement;
 
-constexpr size_t kMaxName = 32;
+constexpr size_t kMaxName = VServerAccounts::kMaxNameBytes;
 constexpr size_t kMaxSignature = 128;
 constexpr size_t kMaxFeedback = 2000;
 constexpr size_t kMaxBankOrders = 100;
@@ -90,14 +90,14 @@ bool VServerLobby::LoadText(const std::string& xml, std::string* error) {
     }
     Rules rules;
     std::deque<Player> players;
-    std::vector<VRoomTemplate> rooms;
     std::vector<VSNGTemplate> sngs;
     std::vector<VVipLevelTemplate> vips;
     std::vector<Goods> goods;
     std::vector<VSignAward> signAwards;
     std::vector<VItem> signItems;
     std::vector<VLuckDrawAward> wheel;
-    int32_t maxId = 0;
+    std::set<std::string> logins;
+    std::set<int32_t> ids;
 
     for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
         const std::string tag = e->Name();
@@ -109,16 +109,13 @@ bool VServerLobby::LoadText(const std::string& xml, std::string* error) {
             rules.wheelThreshold = Int32(e, "wheelThreshold", rules.wheelThreshold);
             rules.wheelSpins = Int32(e, "wheelSpins", rules.wheelSpins);
             rules.emojiCost = Int32(e, "emojiCost", rules.emojiCost);
-            rules.newPlayerGold = Int(e, "newPlayerGold", rules.newPlayerGold);
             rules.rankSize = static_cast<size_t>(std::max<int64_t>(1, Int(e, "rankSize", 20)));
         } else if (tag == "room") {
-            VRoomTemplate t;
-            t.RoomTplId = static_cast<uint32_t>(Int(e, "id"));
-            t.BigBlind = Int32(e, "bigBlind");
-            t.MinBuyin = Int32(e, "minBuyin");
-            t.MaxBuyin = Int32(e, "maxBuyin");
-            t.MaxPlayerNum = Int32(e, "seats", 9);
-            rooms.push_back(t);
+            // One list of rooms, the one the tables play: a room here would be a second.
+            if (error)
+                *error = "lobby data line " + std::to_string(e->GetLineNum()) +
+                         ": <room> belongs in the table server's rooms file";
+            return false;
         } else if (tag == "sng") {
             VSNGTemplate t;
             t.SngTplId = Int32(e, "id");
@@ -239,50 +236,40 @@ bool VServerLobby::LoadText(const std::string& xml, std::string* error) {
                 if (error) *error = "lobby data: a player needs an account and an id above 0";
                 return false;
             }
-            maxId = std::max(maxId, b.AccountId);
+            if (!logins.insert(p.account).second || !ids.insert(b.AccountId).second) {
+                if (error)
+                    *error = "lobby data line " + std::to_string(e->GetLineNum()) +
+                             ": the account or id of player " + std::to_string(b.AccountId) + " comes twice";
+                return false;
+            }
             players.push_back(std::move(p));
         }
     }
     mRules = rules;
-    mPlayers = std::move(players);
-    mRooms = std::move(rooms);
+    mLoaded = std::move(players);
     mSngs = std::move(sngs);
     mVips = std::move(vips);
     mGoods = std::move(goods);
     mSignAwards = std::move(signAwards);
     mSignItems = std::move(signItems);
     mWheel = std::move(wheel);
-    mNextPlayerId = std::max(mNextPlayerId, maxId + 1);
     return true;
 }
 
 // ---- players ----
 
 VServerLobby::Player* VServerLobby::FindPlayer(const std::string& account) {
-    for (Player& p : mPlayers)
+    if (mAccounts) return mAccounts->Find(account);
+    for (Player& p : mLoaded)
         if (p.account == account) return &p;
     return nullptr;
 }
 
 VServerLobby::Player* VServerLobby::FindPlayer(int32_t id) {
-    for (Player& p : mPlayers)
-        if (p.data.Base.AccountId == id) return &p;
+    if (mAccounts) return mAccounts->Find(id);
+    for (Player& p : mLoaded)
+        if (p.Id() == id) return &p;
     return nullptr;
-}
-
-VServerLobby::Player& VServerLobby::Register(const std::string& account) {
-    if (Player* known = FindPlayer(account)) return *known;
-    Player p;
-    p.account = account;
-    p.data.Base.AccountId = mNextPlayerId++;
-    p.data.Base.Name = "Player" + std::to_string(p.data.Base.AccountId);
-    p.data.Base.Sex = 1;
-    p.data.Base.Gold = mRules.newPlayerGold;
-    p.data.Base.ExpUpgrade = 100;
-    p.data.Base.VipExpUpgrade = 100;
-    p.spinsLeft = mRules.wheelSpins;
-    mPlayers.push_back(std::move(p));
-    return mPlayers.back();
 }
 
 VServerLobby::Player* VServerLobby::Session(Client& c) {
@@ -290,7 +277,7 @@ VServerLobby::Player* VServerLobby::Session(Client& c) {
         mServer->Log("#" + std::to_string(c.id) + " is not logged in: request ignored");
         return nullptr;
     }
-    return FindPlayer(c.account);
+    return mAccounts->Session(c);
 }
 
 bool VServerLobby::IsFriend(const Player& a, int32_t id) const {
@@ -309,43 +296,21 @@ VFriendList VServerLobby::FriendRecord(const Player& p) {
     return f;
 }
 
-void VServerLobby::SendPlayerData(Client& c, const Player& p) {
-    SCPPlayerData packet;
-    packet.Data = p.data;
-    mServer->Send(c, packet);
-}
-
-void VServerLobby::SendGold(Client& c, const Player& p) {
-    SCPPlayerGoldUpdate packet;
-    packet.Gold = p.data.Base.Gold;
-    mServer->Send(c, packet);
-}
-
-void VServerLobby::SendDiamond(Client& c, const Player& p) {
-    SCPPlayerDiamondUpdate packet;
-    packet.Diamond = p.data.Base.Diamond;
-    mServer->Send(c, packet);
-}
-
-// Kind 1 gold, 2 diamonds, 3 tickets; other kinds are recorded nowhere.
-void VServerLobby::Credit(Client& c, Player& p, int32_t kind, int64_t count) {
-    VPlayerBaseData& b = p.data.Base;
+// Kind 1 gold, 2 diamonds, 3 tickets; other kinds are recorded nowhere. A credit that would overflow
+// the balance changes nothing.
+void VServerLobby::Credit(Player& p, int32_t kind, int64_t count) {
     if (kind == EItemType_Gold) {
-        if (AddChecked(b.Gold, count, b.Gold)) SendGold(c, p);
+        mAccounts->AddGold(p, count);
     } else if (kind == EItemType_Diamond) {
-        if (AddChecked(b.Diamond, count, b.Diamond)) SendDiamond(c, p);
+        mAccounts->AddDiamonds(p, count);
     } else if (kind == EItemType_Kind3) {
-        const int64_t tickets = std::min<int64_t>(INT32_MAX, std::max<int64_t>(0, b.Ticket + count));
-        b.Ticket = static_cast<int32_t>(tickets);
-        SCPPlayerTicketUpdate update;
-        update.Ticket = b.Ticket;
-        mServer->Send(c, update);
+        mAccounts->AddTickets(p, count);
     }
 }
 
 std::vector<VRankData> VServerLobby::Ranking(int8_t kind) const {
     std::vector<const Player*> order;
-    for (const Player& p : mPlayers) order.push_back(&p);
+    for (const Player& p : mAccounts->All()) order.push_back(&p);
     auto amount = [kind](const Player& p) -> int64_t {
         switch (kind) {
             case ERankType_TotalGold:
@@ -376,9 +341,11 @@ std::vector<VRankData> VServerLobby::Ranking(int8_t kind) const {
 
 // ---- wiring ----
 
+// The record went out from the account store; the lobby adds what waits for the player.
 void VServerLobby::OnLogin(Client& c) {
-    Player& p = Register(c.account);
-    SendPlayerData(c, p);
+    Player* found = mAccounts->Session(c);
+    if (!found) return;
+    const Player& p = *found;
     const auto unread = std::count_if(p.mails.begin(), p.mails.end(), [](const VMail& m) { return !m.Read; });
     if (unread > 0) {
         SCPMailNew notice;
@@ -394,12 +361,16 @@ void VServerLobby::OnLogin(Client& c) {
 
 void VServerLobby::Attach(VLocalServer& server) {
     mServer = &server;
+    mAccounts = &server.Accounts();
+    mAccounts->Starting().spinsLeft = mRules.wheelSpins;
+    for (Player& p : mLoaded) {
+        std::string error;
+        if (!mAccounts->Add(std::move(p), &error)) server.Log("lobby data: player left out: " + error);
+    }
+    mLoaded.clear();
     server.AddLoginListener([this](Client& c, const CSPLogin&) { OnLogin(c); });
 
-    // -- the player's own record --
-    server.On<CSPUpdatePlayerStatus>([this](Client& c, const CSPUpdatePlayerStatus&) {
-        if (Player* p = Session(c)) SendPlayerData(c, *p);
-    });
+    // -- the player's own record (the status request is the account store's) --
     server.On<CSPChangePlayerName>([this](Client& c, const CSPChangePlayerName& r) {
         Player* p = Session(c);
         if (!p) return;
@@ -439,13 +410,7 @@ void VServerLobby::Attach(VLocalServer& server) {
         mServer->Send(c, answer);
     });
 
-    // -- templates --
-    server.On<CSPRoomTemplateList>([this](Client& c, const CSPRoomTemplateList&) {
-        if (!Session(c)) return;
-        SCPRoomTemplateList answer;
-        answer.Templates = mRooms;
-        mServer->Send(c, answer);
-    });
+    // -- templates (the cash rooms are the table server's) --
     server.On<CSPSNGTemplates>([this](Client& c, const CSPSNGTemplates&) {
         if (!Session(c)) return;
         SCPSNGTemplates answer;
@@ -505,7 +470,7 @@ void VServerLobby::Attach(VLocalServer& server) {
         }
         mServer->Send(c, answer);
         if (answer.Result == 0)
-            for (const VItem& item : mail->Items) Credit(c, *p, item.Kind, item.Count);
+            for (const VItem& item : mail->Items) Credit(*p, item.Kind, item.Count);
     });
 
     // -- leaderboards and sign-in --
@@ -541,9 +506,9 @@ void VServerLobby::Attach(VLocalServer& server) {
         const size_t day = static_cast<size_t>(std::max(0, sign.SignDays)) % mSignAwards.size();
         sign.SignedToday = true;
         if (sign.SignDays < INT32_MAX) ++sign.SignDays;
-        Credit(c, *p, mSignAwards[day].Kind, mSignAwards[day].Count);
+        Credit(*p, mSignAwards[day].Kind, mSignAwards[day].Count);
         if (day + 1 == mSignAwards.size())
-            for (const VItem& item : mSignItems) Credit(c, *p, item.Kind, item.Count);
+            for (const VItem& item : mSignItems) Credit(*p, item.Kind, item.Count);
     });
 
     // -- friends --
@@ -763,7 +728,7 @@ void VServerLobby::Attach(VLocalServer& server) {
         answer.Kind = goods->kind;
         answer.Count = goods->goods.Amount;
         mServer->Send(c, answer);
-        Credit(c, *p, goods->kind, goods->goods.Amount);
+        Credit(*p, goods->kind, goods->goods.Amount);
     });
     server.On<CSPVipTemplateList>([this](Client& c, const CSPVipTemplateList&) {
         if (!Session(c)) return;
@@ -786,14 +751,13 @@ void VServerLobby::Attach(VLocalServer& server) {
             mServer->Send(c, answer);
             return;
         }
-        b.Diamond -= r.Diamond;
-        b.Gold = total;
         answer.Result = 0;
         answer.Reserved2 = gold;
-        answer.Reserved3 = b.Diamond;
+        answer.Reserved3 = b.Diamond - r.Diamond;
         mServer->Send(c, answer);
-        SendGold(c, *p);
-        SendDiamond(c, *p);
+        // Both were checked above: neither is refused.
+        mAccounts->AddGold(*p, gold);
+        mAccounts->AddDiamonds(*p, -r.Diamond);
     });
     server.On<CSPLuckDrawData>([this](Client& c, const CSPLuckDrawData&) {
         Player* p = Session(c);
@@ -822,7 +786,7 @@ void VServerLobby::Attach(VLocalServer& server) {
         --p->spinsLeft;
         answer.AwardId = award.AwardId;
         mServer->Send(c, answer);
-        Credit(c, *p, award.Kind, award.Count);
+        Credit(*p, award.Kind, award.Count);
     });
 
     // -- bank --
@@ -859,7 +823,6 @@ void VServerLobby::Attach(VLocalServer& server) {
             mServer->Send(c, answer);
             return;
         }
-        b.Diamond -= r.Amount;
         VBankExchangeRecord record;
         record.OrderId = "B" + std::to_string(mNextOrder++);
         record.Amount = r.Amount;
@@ -869,7 +832,7 @@ void VServerLobby::Attach(VLocalServer& server) {
         answer.Result = 0;
         answer.Record = record;
         mServer->Send(c, answer);
-        SendDiamond(c, *p);
+        mAccounts->AddDiamonds(*p, -r.Amount);
     });
     server.On<CSPCancelBankExchange>([this](Client& c, const CSPCancelBankExchange& r) {
         Player* p = Session(c);
@@ -877,17 +840,18 @@ void VServerLobby::Attach(VLocalServer& server) {
         SCPCancelBankExchangeResponse answer;
         answer.OrderId = r.OrderId;
         answer.Result = 1;
+        int64_t back = 0;
         for (VBankExchangeRecord& record : p->bankOrders) {
             if (record.OrderId != r.OrderId || record.Status != 0) continue;
-            int64_t back = 0;
-            if (!AddChecked(p->data.Base.Diamond, record.Amount, back)) break;
+            int64_t after = 0;
+            if (!AddChecked(p->data.Base.Diamond, record.Amount, after)) break;
             record.Status = 3;  // cancelled; the diamonds return
-            p->data.Base.Diamond = back;
+            back = record.Amount;
             answer.Result = 0;
             break;
         }
         mServer->Send(c, answer);
-        if (answer.Result == 0) SendDiamond(c, *p);
+        if (answer.Result == 0) mAccounts->AddDiamonds(*p, back);
     });
 }
 

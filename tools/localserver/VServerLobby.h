@@ -5,6 +5,10 @@
 // sign-ins, exchanges, purchases and bank moves change that state, so the next request sees the
 // change; nothing is written back to the file.
 //
+// Its players are the server's accounts (VServerAccounts, shared with the table server): the data
+// file's players join the account store at Attach, and every purchase, claim, exchange, sign-in, spin
+// and bank move changes the account's own balances. The room templates are the table server's.
+//
 // It answers the packets of a logged-in connection only and takes the account from the session,
 // never from a request. A store purchase report is credited only when it names an open order this
 // server made for that account and product, with a store order id not seen before; any other
@@ -19,23 +23,11 @@
 #include "VLobbyRecords.h"
 #include "VLocalServer.h"
 #include "VPlayerRecords.h"
+#include "VServerAccounts.h"
 
 class VServerLobby {
 public:
-    struct Player {
-        std::string account;
-        VPlayerData data;
-        std::vector<int32_t> friends;        // account ids
-        std::vector<VMessageList> messages;  // requests and invitations waiting for this player
-        std::vector<VMail> mails;
-        VBankAccountInfo bank;
-        std::vector<VBankExchangeRecord> bankOrders;
-        int64_t todayWin = 0;
-        int64_t totalWin = 0;
-        int32_t lastOnline = 0;
-        int32_t spinsLeft = 0;
-        bool acceptInvites = true;
-    };
+    using Player = VServerAccount;
 
     struct Rules {
         int32_t exchangeRate = 100;  // gold per diamond
@@ -45,18 +37,20 @@ public:
         int32_t wheelThreshold = 0;  // a spin needs more gold than this
         int32_t wheelSpins = 3;      // spins of a new player
         int32_t emojiCost = 0;
-        int64_t newPlayerGold = 20000;
         size_t rankSize = 20;
     };
 
-    // Reads the data file; false with a reason (and nothing changed) when it does not parse.
+    // Reads the data file; false with a reason (and nothing changed) when it does not parse. Before
+    // Attach.
     bool Load(const std::string& path, std::string* error = nullptr);
     bool LoadText(const std::string& xml, std::string* error = nullptr);
 
-    // Registers the lobby and shop handlers and the login listener on the server. Before Run.
+    // Registers the lobby and shop handlers and the login listener on the server and hands the data
+    // file's players to its account store. Before Run.
     void Attach(VLocalServer& server);
 
-    // For tests, on the server's thread or while it is not running.
+    // For tests, on the server's thread or while it is not running: the account (after Attach, any of
+    // the server's; before, the data file's).
     Player* FindPlayer(const std::string& account);
     Player* FindPlayer(int32_t id);
     const Rules& GetRules() const { return mRules; }
@@ -74,11 +68,7 @@ private:
     using Client = VLocalServer::Client;
 
     Player* Session(Client& c);
-    Player& Register(const std::string& account);
-    void SendPlayerData(Client& c, const Player& p);
-    void SendGold(Client& c, const Player& p);
-    void SendDiamond(Client& c, const Player& p);
-    void Credit(Client& c, Player& p, int32_t kind, int64_t count);
+    void Credit(Player& p, int32_t kind, int64_t count);
     VFriendList FriendRecord(const Player& p);
     std::vector<VRankData> Ranking(int8_t kind) const;
     bool IsFriend(const Player& a, int32_t id) const;
@@ -87,9 +77,9 @@ private:
     void HandleDeleteMessage(Client& c, Player& p, const std::string& text);
 
     VLocalServer* mServer = nullptr;
+    VServerAccounts* mAccounts = nullptr;  // the server's, from Attach on
     Rules mRules;
-    std::deque<Player> mPlayers;  // stable addresses as players are added
-    std::vector<VRoomTemplate> mRooms;
+    std::deque<Player> mLoaded;  // the data file's players until Attach
     std::vector<VSNGTemplate> mSngs;
     std::vector<VVipLevelTemplate> mVips;
     std::vector<Goods> mGoods;
@@ -98,7 +88,6 @@ private:
     std::vector<VLuckDrawAward> mWheel;
     std::map<std::string, Order> mOrders;
     std::set<std::string> mStoreOrdersSeen;
-    int32_t mNextPlayerId = 100000;
     int mNextOrder = 1;
     size_t mNextWheelAward = 0;
 };

@@ -6,15 +6,11 @@
 #include <sstream>
 
 #include "Packets/VHandPackets.h"
-#include "Packets/VLoginPackets.h"
 #include "Packets/VPlayerPackets.h"
 #include "Packets/VTablePackets.h"
 #include "VClock.h"
 
 namespace {
-
-// Names travel inside every snapshot; a long one would push the packet past the frame limit.
-constexpr size_t kMaxNameBytes = 64;
 
 template <class X>
 unsigned int EncodedSize(const X& packet) {
@@ -35,11 +31,16 @@ bool ParseWhole(const std::string& text, long long lo, long long hi, long long& 
 }  // namespace
 
 VServerTables::VServerTables(VLocalServer& server, VServerConfig config)
-    : mServer(server), mConfig(std::move(config)) {
+    : mServer(server), mAccounts(server.Accounts()), mConfig(std::move(config)) {
+    mAccounts.Starting().data.Base.Gold = mConfig.startGold;
+    mAccounts.Starting().data.Base.Ticket = mConfig.startTickets;
+    mAccounts.SetPresence(this);
     Register();
 }
 
-VServerTables::~VServerTables() = default;
+VServerTables::~VServerTables() {
+    mAccounts.SetPresence(nullptr);
+}
 
 VServerTable* VServerTables::FindTable(int32_t roomId) {
     auto it = mTables.find(roomId);
@@ -52,21 +53,6 @@ std::vector<int32_t> VServerTables::RoomIds() const {
     return ids;
 }
 
-const VServerTables::Account* VServerTables::FindAccount(const std::string& login) const {
-    auto it = mAccounts.find(login);
-    return it == mAccounts.end() ? nullptr : it->second.get();
-}
-
-const VServerTables::Account* VServerTables::FindAccountById(int32_t id) const {
-    auto it = mById.find(id);
-    return it == mById.end() ? nullptr : it->second;
-}
-
-VServerTables::Account* VServerTables::ById(int32_t id) {
-    auto it = mById.find(id);
-    return it == mById.end() ? nullptr : it->second;
-}
-
 void VServerTables::SetRecorder(Recorder recorder) {
     mRecorder = std::move(recorder);
     for (auto& t : mTables) t.second->RecordViews(static_cast<bool>(mRecorder));
@@ -74,22 +60,12 @@ void VServerTables::SetRecorder(Recorder recorder) {
 
 // ---- plumbing ----
 
-VServerTables::Account* VServerTables::Player(Client& c) {
+VServerAccount* VServerTables::Session(Client& c) {
     if (!c.loggedIn) {
         mServer.Log("table request from #" + std::to_string(c.id) + " before a login: ignored");
         return nullptr;
     }
-    auto it = mAccounts.find(c.account);
-    if (it == mAccounts.end() || it->second->clientId != c.id) return nullptr;
-    return it->second.get();
-}
-
-template <class X>
-void VServerTables::SendTo(Account& a, const X& packet) {
-    // What the tables queued goes first, so every client hears things in the order they happened.
-    Flush();
-    if (a.clientId == 0) return;
-    if (Client* c = mServer.FindClient(a.clientId)) mServer.Send(*c, packet);
+    return mAccounts.Session(c);
 }
 
 void VServerTables::Flush() {
@@ -97,9 +73,8 @@ void VServerTables::Flush() {
         VServerTable& table = *entry.second;
         if (!table.HasMessages()) continue;
         for (const VTableMessage& m : table.TakeMessages()) {
-            Account* a = ById(m.account);
-            if (a == nullptr || a->clientId == 0) continue;
-            Client* c = mServer.FindClient(a->clientId);
+            VServerAccount* a = mAccounts.Find(m.account);
+            Client* c = a ? mAccounts.Connection(*a) : nullptr;
             if (c == nullptr) continue;
             if (mRecorder && m.view) mRecorder(c->id, *m.packet, *m.view);
             mServer.Send(*c, *m.packet, *m.text);
@@ -112,121 +87,108 @@ void VServerTables::Tick() {
     Flush();
 }
 
-void VServerTables::OnLogin(Client& c, const std::string& login, const std::string& name) {
-    // A connection speaks for one account: one it logged in before lets go of its table.
-    for (auto& entry : mAccounts) {
-        Account& other = *entry.second;
-        if (other.clientId == c.id && other.account != login) {
-            LeaveTable(other);
-            other.clientId = 0;
-        }
-    }
-    auto& slot = mAccounts[login];
-    if (!slot) {
-        slot = std::make_unique<Account>();
-        slot->id = mNextAccountId++;
-        slot->account = login;
-        slot->gold = mConfig.startGold;
-        slot->tickets = mConfig.startTickets;
-        mById[slot->id] = slot.get();
-    }
-    Account& a = *slot;
-    a.name = name.substr(0, kMaxNameBytes);
-    if (a.name.empty()) a.name = "Guest " + std::to_string(a.id);
-    // A second login of the account takes over its place, a table included.
-    a.clientId = c.id;
-    SCPPlayerData data;
-    data.Data.Base.AccountId = a.id;
-    data.Data.Base.Name = a.name;
-    data.Data.Base.Sex = a.sex;
-    data.Data.Base.Gold = a.gold;
-    data.Data.Base.Ticket = a.tickets;
-    SendTo(a, data);
+bool VServerTables::AtTable(const VServerAccount& account) const {
+    auto p = mPlayers.find(account.Id());
+    return p != mPlayers.end() && p->second.roomId != 0 && mTables.count(p->second.roomId) != 0;
 }
 
-void VServerTables::OnClose(Client& c) {
-    for (auto& entry : mAccounts) {
-        Account& a = *entry.second;
-        if (a.clientId != c.id) continue;
-        if (a.roomId != 0) {
-            if (VServerTable* t = FindTable(a.roomId)) {
-                const int slot = t->SeatOf(a.id);
-                t->Leave(a.id);
-                if (slot >= 0) {
-                    SCPPlayerLeave gone;
-                    gone.Slot = slot;
-                    gone.Reason = 3;  // disconnected
-                    t->PostAll(gone);
-                }
-            }
-            const int32_t room = a.roomId;
-            a.roomId = 0;
-            a.clientId = 0;
-            Flush();
-            VServerTable* t = FindTable(room);
-            if (t && t->Members().empty()) mTables.erase(room);
-        }
-        a.clientId = 0;
+void VServerTables::SendTable(VServerAccount& account) {
+    VServerTable* t = FindTable(PlayerOf(account).roomId);
+    if (t == nullptr) return;
+    // The whole table again, as it stands mid-hand.
+    SCPTexasGameTableSnapshot snapshot;
+    snapshot.Snapshot = t->Snapshot(account.Id());
+    t->PostTo(account.Id(), snapshot);
+    Flush();
+}
+
+void VServerTables::Released(VServerAccount& a, bool closed) {
+    Player& p = PlayerOf(a);
+    if (!closed) {
+        LeaveTable(a);
+        return;
     }
+    if (p.roomId == 0) return;
+    const int32_t room = p.roomId;
+    if (VServerTable* t = FindTable(room)) {
+        const int slot = t->SeatOf(a.Id());
+        t->Leave(a.Id());
+        if (slot >= 0) {
+            SCPPlayerLeave gone;
+            gone.Slot = slot;
+            gone.Reason = 3;  // disconnected
+            t->PostAll(gone);
+        }
+    }
+    p.roomId = 0;
+    Flush();
+    VServerTable* t = FindTable(room);
+    if (t && t->Members().empty()) mTables.erase(room);
 }
 
 // ---- money ----
 
-int64_t VServerTables::TakeChips(VServerTable& table, int32_t account, int64_t wanted) {
-    Account* a = ById(account);
-    if (a == nullptr || wanted <= 0) return 0;
-    const int64_t got = std::min(wanted, a->gold);
-    a->gold -= got;
-    if (!a->bot && got > 0) {
-        SCPPlayerGoldUpdate gold;
-        gold.Gold = a->gold;
-        table.PostTo(account, gold);
+int64_t VServerTables::TakeChips(VServerTable&, int32_t account, int64_t wanted) {
+    if (wanted <= 0) return 0;
+    auto bot = mBots.find(account);
+    if (bot != mBots.end()) {
+        const int64_t got = std::min(wanted, bot->second.gold);
+        bot->second.gold -= got;
+        return got;
     }
-    return got;
+    VServerAccount* a = mAccounts.Find(account);
+    if (a == nullptr) return 0;
+    const int64_t got = std::min(wanted, a->data.Base.Gold);
+    return got > 0 && mAccounts.AddGold(*a, -got) ? got : 0;
 }
 
-void VServerTables::CashOut(VServerTable& table, int32_t account, int64_t chips) {
-    Account* a = ById(account);
-    if (a == nullptr) return;
-    a->gold += chips;
-    if (!a->bot && chips > 0) {
-        SCPPlayerGoldUpdate gold;
-        gold.Gold = a->gold;
-        table.PostTo(account, gold);
+void VServerTables::CashOut(VServerTable&, int32_t account, int64_t chips) {
+    if (chips <= 0) return;
+    auto bot = mBots.find(account);
+    if (bot != mBots.end()) {
+        bot->second.gold += chips;
+        return;
+    }
+    VServerAccount* a = mAccounts.Find(account);
+    if (a != nullptr && !mAccounts.AddGold(*a, chips)) {
+        mServer.Log("cash-out of " + std::to_string(chips) + " to " + std::to_string(account) +
+                    " refused: the gold would overflow");
     }
 }
 
 void VServerTables::Busted(VServerTable& table, int32_t account) {
-    Account* a = ById(account);
-    if (a == nullptr || a->bot) return;
+    VServerAccount* a = mAccounts.Find(account);
+    if (a == nullptr) return;
     // Offered before the stand-up, so the client knows relief is coming when it loses the seat.
-    if (Broke(*a) && a->reliefsTaken < mConfig.reliefCount) {
+    const Player& p = PlayerOf(*a);
+    if (Broke(*a) && p.reliefsTaken < mConfig.reliefCount) {
         SCPBrokeSupplyNotify offer;
         offer.SupplyGold = mConfig.reliefGold;
-        offer.BrokeSupplyNum = a->reliefsTaken;
+        offer.BrokeSupplyNum = p.reliefsTaken;
         offer.BrokeSupplyMaxNum = mConfig.reliefCount;
         table.PostTo(account, offer);
     }
 }
 
-bool VServerTables::Broke(const Account& a) const {
+bool VServerTables::Broke(const VServerAccount& a) const {
     int64_t chips = 0;
-    if (a.roomId != 0) {
-        auto it = mTables.find(a.roomId);
+    auto p = mPlayers.find(a.Id());
+    if (p != mPlayers.end() && p->second.roomId != 0) {
+        auto it = mTables.find(p->second.roomId);
         if (it != mTables.end()) {
             const VTableView v = it->second->View();
             for (const VTableSeatView& s : v.seats) {
-                if (s.player.accountId == a.id && !s.left) chips = s.chips;
+                if (s.player.accountId == a.Id() && !s.left) chips = s.chips;
             }
         }
     }
-    return a.gold + chips < mConfig.reliefBelow;
+    return a.data.Base.Gold + chips < mConfig.reliefBelow;
 }
 
-int64_t VServerTables::BuyIn(const Account& a, const VRoomRules& room) const {
-    int64_t want = a.carry > 0 ? a.carry : room.maxBuyin;
+int64_t VServerTables::BuyIn(int64_t carry, int64_t gold, const VRoomRules& room) {
+    int64_t want = carry > 0 ? carry : room.maxBuyin;
     want = std::max<int64_t>(room.minBuyin, std::min<int64_t>(room.maxBuyin, want));
-    return std::min(want, a.gold);
+    return std::min(want, gold);
 }
 
 // ---- tables ----
@@ -250,31 +212,28 @@ VServerTable* VServerTables::OpenTable(const VRoomRules& room, int32_t owner) {
 void VServerTables::AddBot(VServerTable& table) {
     const int slot = table.FirstFreeSeat();
     if (slot < 0) return;
-    auto bot = std::make_unique<Account>();
-    bot->id = mNextBotId++;
-    bot->bot = true;
-    bot->gold = mConfig.botGold;
+    Bot bot;
+    bot.id = mAccounts.NewId();
+    bot.gold = mConfig.botGold;
+    ++mBotsMade;
     if (!mConfig.bots.empty()) {
         const VBotName& n = mConfig.bots[mNextBotName++ % mConfig.bots.size()];
-        bot->name = n.name;
-        bot->sex = n.sex;
+        bot.name = n.name;
+        bot.sex = n.sex;
     } else {
-        bot->name = "Bot " + std::to_string(bot->id - 900000);
+        bot.name = "Bot " + std::to_string(mBotsMade);
     }
-    bot->roomId = table.RoomId();
     const VRoomRules& room = table.Room();
-    const int64_t chips = BuyIn(*bot, room);
+    const int64_t chips = BuyIn(0, bot.gold, room);
     if (chips < room.minBuyin) return;
-    bot->gold -= chips;
+    bot.gold -= chips;
     VTablePlayer p;
-    p.accountId = bot->id;
-    p.name = bot->name;
-    p.sex = bot->sex;
+    p.accountId = bot.id;
+    p.name = bot.name;
+    p.sex = bot.sex;
     p.bot = true;
-    Account* raw = bot.get();
-    mById[bot->id] = raw;
-    mBots.push_back(std::move(bot));
-    if (table.SitDown(p, slot, chips, true, room.maxBuyin) != VServerTable::kSitOk) raw->gold += chips;
+    Bot& kept = mBots[bot.id] = bot;
+    if (table.SitDown(p, slot, chips, true, room.maxBuyin) != VServerTable::kSitOk) kept.gold += chips;
 }
 
 VServerTable* VServerTables::FindSeatFor(const VRoomRules& room, int32_t exceptRoom) {
@@ -286,21 +245,22 @@ VServerTable* VServerTables::FindSeatFor(const VRoomRules& room, int32_t exceptR
     return OpenTable(room, 0);
 }
 
-void VServerTables::JoinTable(Account& a, VServerTable& table) {
-    a.roomId = table.RoomId();
-    table.Join(a.id);
+void VServerTables::JoinTable(VServerAccount& a, VServerTable& table) {
+    PlayerOf(a).roomId = table.RoomId();
+    table.Join(a.Id());
     SCPTexasGameTableSnapshot snapshot;
-    snapshot.Snapshot = table.Snapshot(a.id);
-    table.PostTo(a.id, snapshot);
+    snapshot.Snapshot = table.Snapshot(a.Id());
+    table.PostTo(a.Id(), snapshot);
 }
 
-void VServerTables::LeaveTable(Account& a) {
-    if (a.roomId == 0) return;
-    const int32_t room = a.roomId;
-    a.roomId = 0;
+void VServerTables::LeaveTable(VServerAccount& a) {
+    Player& p = PlayerOf(a);
+    if (p.roomId == 0) return;
+    const int32_t room = p.roomId;
+    p.roomId = 0;
     VServerTable* t = FindTable(room);
     if (t == nullptr) return;
-    t->Leave(a.id);
+    t->Leave(a.Id());
     Flush();
     if (t->Members().empty()) {
         mServer.Log("table " + std::to_string(room) + " closed: nobody left");
@@ -320,61 +280,49 @@ void VServerTables::CloseTable(int32_t roomId, int8_t reason) {
     }
     for (int32_t id : members) {
         t->Leave(id);
-        if (Account* a = ById(id)) a->roomId = 0;
+        auto p = mPlayers.find(id);
+        if (p != mPlayers.end()) p->second.roomId = 0;
     }
     Flush();
     mTables.erase(roomId);
     mServer.Log("table " + std::to_string(roomId) + " closed on command");
 }
 
-void VServerTables::Seat(VServerTable& table, Account& a, int slot, bool answer) {
+void VServerTables::Seat(VServerTable& table, VServerAccount& a, int slot, bool answer) {
     const VRoomRules& room = table.Room();
+    const Player& player = PlayerOf(a);
     SCPTexasPlayerSitDownResponse response;
     response.Slot = slot;
-    if (slot < 0 || slot >= room.seats || table.SeatOf(a.id) >= 0) {
+    if (slot < 0 || slot >= room.seats || table.SeatOf(a.Id()) >= 0) {
         response.Result = VServerTable::kSitRefused;
     } else if (!table.SeatFree(slot)) {
         response.Result = VServerTable::kSitTaken;
     } else {
-        const int64_t chips = BuyIn(a, room);
-        if (chips < room.minBuyin) {
+        const int64_t chips = BuyIn(player.carry, a.data.Base.Gold, room);
+        if (chips < room.minBuyin || !mAccounts.AddGold(a, -chips)) {
             response.Result = VServerTable::kSitNoChips;
         } else {
-            a.gold -= chips;
-            SCPPlayerGoldUpdate gold;
-            gold.Gold = a.gold;
-            SendTo(a, gold);
             VTablePlayer p;
-            p.accountId = a.id;
-            p.name = a.name;
-            p.sex = a.sex;
+            p.accountId = a.Id();
+            p.name = a.data.Base.Name;
+            p.icon = a.data.Base.Icon;
+            p.sex = a.data.Base.Sex;
+            p.vipLevel = a.data.Base.VipLevel;
             const int64_t rebuyTo = std::max<int64_t>(room.minBuyin, std::min<int64_t>(room.maxBuyin, chips));
-            response.Result = table.SitDown(p, slot, chips, a.autoRebuy, rebuyTo);
-            if (response.Result != VServerTable::kSitOk) {
-                a.gold += chips;
-                gold.Gold = a.gold;
-                SendTo(a, gold);
-            }
+            response.Result = table.SitDown(p, slot, chips, player.autoRebuy, rebuyTo);
+            if (response.Result != VServerTable::kSitOk) mAccounts.AddGold(a, chips);
         }
     }
     if (answer) SendTo(a, response);
 }
 
-int32_t VServerTables::TicketsAfter(Account& a, int32_t cost) {
-    if (cost <= 0) return a.tickets;
-    a.tickets -= cost;
-    SCPPlayerTicketUpdate update;
-    update.Ticket = a.tickets;
-    SendTo(a, update);
-    return a.tickets;
+bool VServerTables::PayTickets(VServerAccount& a, int32_t cost) {
+    return cost <= 0 || mAccounts.AddTickets(a, -static_cast<int64_t>(cost));
 }
 
 // ---- packets ----
 
 void VServerTables::Register() {
-    mServer.AddLoginListener(
-        [this](Client& c, const CSPLogin& login) { OnLogin(c, login.Request.Account, login.Request.Name); });
-    mServer.AddCloseListener([this](Client& c) { OnClose(c); });
     mServer.AddTicker([this] { Tick(); });
     mServer.AddCommand("table-seed",
                        [this](const std::vector<std::string>& w, std::string& e) { return Command(w, e); });
@@ -384,7 +332,7 @@ void VServerTables::Register() {
                        [this](const std::vector<std::string>& w, std::string& e) { return Command(w, e); });
 
     mServer.On<CSPRoomTemplateList>([this](Client& c, const CSPRoomTemplateList&) {
-        Account* a = Player(c);
+        VServerAccount* a = Session(c);
         if (!a) return;
         SCPRoomTemplateList list;
         for (const VRoomRules& r : mConfig.rooms) {
@@ -400,7 +348,7 @@ void VServerTables::Register() {
     });
 
     mServer.On<CSPPlayerGameEnter>([this](Client& c, const CSPPlayerGameEnter& p) {
-        Account* a = Player(c);
+        VServerAccount* a = Session(c);
         if (!a) return;
         SCPPlayerGameEnterResponse answer;
         const VRoomRules* room = mConfig.FindRoom(p.RoomTplId);
@@ -409,11 +357,11 @@ void VServerTables::Register() {
             SendTo(*a, answer);
             return;
         }
-        a->autoRebuy = p.AutoRebuy;
-        a->carry = p.Buyin;
+        PlayerOf(*a).autoRebuy = p.AutoRebuy;
+        PlayerOf(*a).carry = p.Buyin;
         LeaveTable(*a);
         VServerTable* t = nullptr;
-        if (a->gold < room->minBuyin) {
+        if (a->data.Base.Gold < room->minBuyin) {
             answer.Result = 4;
         } else if ((t = FindSeatFor(*room, 0)) == nullptr) {
             answer.Result = 2;
@@ -424,15 +372,15 @@ void VServerTables::Register() {
     });
 
     mServer.On<CSPPlayerGameEnterEx>([this](Client& c, const CSPPlayerGameEnterEx& p) {
-        Account* a = Player(c);
+        VServerAccount* a = Session(c);
         if (!a) return;
         SCPPlayerGameEnterResponse answer;
         VServerTable* t = FindTable(p.RoomId);
         if (t == nullptr) {
             answer.Result = 2;
-        } else if (a->roomId == p.RoomId) {
+        } else if (PlayerOf(*a).roomId == p.RoomId) {
             answer.Result = 0;  // already there: the snapshot again
-        } else if (t->Locked() && t->OwnerId() != a->id) {
+        } else if (t->Locked() && t->OwnerId() != a->Id()) {
             answer.Result = 6;
         } else if (t->FreeSeatCount() == 0) {
             answer.Result = 3;
@@ -446,11 +394,12 @@ void VServerTables::Register() {
     });
 
     mServer.On<CSPPlayerCreateGame>([this](Client& c, const CSPPlayerCreateGame& p) {
-        Account* a = Player(c);
+        VServerAccount* a = Session(c);
         if (!a) return;
         SCPPlayerCreateGameResponse answer;
         const VRoomRules* room = mConfig.FindRoom(p.RoomTplId);
-        if (room == nullptr || a->tickets < mConfig.ticketsCreate || a->gold < room->minBuyin) {
+        if (room == nullptr || a->data.Base.Ticket < mConfig.ticketsCreate ||
+            a->data.Base.Gold < room->minBuyin) {
             answer.Result = 1;
         } else if (static_cast<int>(mTables.size()) >= mConfig.maxTables) {
             answer.Result = 2;
@@ -459,34 +408,35 @@ void VServerTables::Register() {
             SendTo(*a, answer);
             return;
         }
-        a->autoRebuy = p.AutoRebuy;
-        a->carry = p.Buyin;
+        PlayerOf(*a).autoRebuy = p.AutoRebuy;
+        PlayerOf(*a).carry = p.Buyin;
         LeaveTable(*a);
-        VServerTable* t = OpenTable(*room, a->id);
+        VServerTable* t = OpenTable(*room, a->Id());
         if (t == nullptr) {
             answer.Result = 2;
             SendTo(*a, answer);
             return;
         }
-        TicketsAfter(*a, mConfig.ticketsCreate);
+        PayTickets(*a, mConfig.ticketsCreate);
         SendTo(*a, answer);
         JoinTable(*a, *t);
         Flush();
     });
 
     mServer.On<CSPPlayerChangeGame>([this](Client& c, const CSPPlayerChangeGame&) {
-        Account* a = Player(c);
+        VServerAccount* a = Session(c);
         if (!a) return;
+        Player& me = PlayerOf(*a);
         SCPPlayerChangeGameResponse answer;
-        VServerTable* current = FindTable(a->roomId);
+        VServerTable* current = FindTable(me.roomId);
         const int64_t now = VClock::NowNanos();
         if (current == nullptr) {
             answer.Result = 1;
             SendTo(*a, answer);
             return;
         }
-        if (a->lastChangeNanos >= 0 &&
-            now - a->lastChangeNanos < static_cast<int64_t>(mConfig.changeTableSeconds) * 1000000000) {
+        if (me.lastChangeNanos >= 0 &&
+            now - me.lastChangeNanos < static_cast<int64_t>(mConfig.changeTableSeconds) * 1000000000) {
             answer.Result = 2;
             SendTo(*a, answer);
             return;
@@ -501,46 +451,23 @@ void VServerTables::Register() {
         }
         const int32_t to = next->RoomId();
         LeaveTable(*a);
-        a->lastChangeNanos = now;
+        me.lastChangeNanos = now;
         SendTo(*a, answer);
         if (VServerTable* t = FindTable(to)) JoinTable(*a, *t);
         Flush();
     });
 
     mServer.On<CSPPlayerGameLeave>([this](Client& c, const CSPPlayerGameLeave&) {
-        Account* a = Player(c);
+        VServerAccount* a = Session(c);
         if (!a) return;
         LeaveTable(*a);
         SendTo(*a, SCPPlayerGameLeaveResponse());
     });
 
-    mServer.On<CSPUpdatePlayerStatus>([this](Client& c, const CSPUpdatePlayerStatus&) {
-        Account* a = Player(c);
-        if (!a) return;
-        SCPPlayerData data;
-        data.Data.Base.AccountId = a->id;
-        data.Data.Base.Name = a->name;
-        data.Data.Base.Sex = a->sex;
-        data.Data.Base.Gold = a->gold;
-        data.Data.Base.Ticket = a->tickets;
-        SendTo(*a, data);
-        VServerTable* t = FindTable(a->roomId);
-        SCPGameStatus status;
-        status.Status = t != nullptr ? 1 : 0;
-        SendTo(*a, status);
-        // The whole table again, as it stands mid-hand.
-        if (t) {
-            SCPTexasGameTableSnapshot snapshot;
-            snapshot.Snapshot = t->Snapshot(a->id);
-            t->PostTo(a->id, snapshot);
-            Flush();
-        }
-    });
-
     mServer.On<CSPTexasPlayerSitDown>([this](Client& c, const CSPTexasPlayerSitDown& p) {
-        Account* a = Player(c);
+        VServerAccount* a = Session(c);
         if (!a) return;
-        VServerTable* t = FindTable(a->roomId);
+        VServerTable* t = FindTable(PlayerOf(*a).roomId);
         if (t == nullptr) {
             SCPTexasPlayerSitDownResponse answer;
             answer.Result = VServerTable::kSitRefused;
@@ -553,34 +480,35 @@ void VServerTables::Register() {
     });
 
     mServer.On<CSPTexasPlayerStandUp>([this](Client& c, const CSPTexasPlayerStandUp&) {
-        Account* a = Player(c);
+        VServerAccount* a = Session(c);
         if (!a) return;
-        VServerTable* t = FindTable(a->roomId);
-        if (t == nullptr || !t->StandUp(a->id, VServerTable::kStandAsked)) {
+        VServerTable* t = FindTable(PlayerOf(*a).roomId);
+        if (t == nullptr || !t->StandUp(a->Id(), VServerTable::kStandAsked)) {
             mServer.Log("stand-up of #" + std::to_string(c.id) + " refused: not seated");
         }
         Flush();
     });
 
     mServer.On<CSPTexasUpdateSetting>([this](Client& c, const CSPTexasUpdateSetting& p) {
-        Account* a = Player(c);
+        VServerAccount* a = Session(c);
         if (!a) return;
-        a->autoRebuy = p.AutoRebuy;
-        a->carry = p.ChipCarriedSetting;
-        if (VServerTable* t = FindTable(a->roomId)) {
+        Player& me = PlayerOf(*a);
+        me.autoRebuy = p.AutoRebuy;
+        me.carry = p.ChipCarriedSetting;
+        if (VServerTable* t = FindTable(me.roomId)) {
             const VRoomRules& room = t->Room();
-            const int64_t to = std::max<int64_t>(room.minBuyin, std::min<int64_t>(room.maxBuyin, a->carry));
-            t->SetRebuy(a->id, a->autoRebuy, to);
+            const int64_t to = std::max<int64_t>(room.minBuyin, std::min<int64_t>(room.maxBuyin, me.carry));
+            t->SetRebuy(a->Id(), me.autoRebuy, to);
         }
         SendTo(*a, SCPTexasUpdateSettingResponse());
     });
 
     auto act = [this](Client& c, VTableAction action, int64_t amount, const char* name) {
-        Account* a = Player(c);
+        VServerAccount* a = Session(c);
         if (!a) return;
-        VServerTable* t = FindTable(a->roomId);
+        VServerTable* t = FindTable(PlayerOf(*a).roomId);
         std::string why = "not at a table";
-        if (t == nullptr || !t->Act(a->id, action, amount, &why)) {
+        if (t == nullptr || !t->Act(a->Id(), action, amount, &why)) {
             mServer.Log(std::string(name) + " of #" + std::to_string(c.id) + " refused: " + why);
         } else if (!why.empty()) {
             mServer.Log(std::string(name) + " of #" + std::to_string(c.id) + ": " + why);
@@ -598,11 +526,11 @@ void VServerTables::Register() {
 
     // Chat: from a seat only, while the table's chat switch is on; the relay goes to everybody at the
     // table, the sender included, and must stay one packet.
-    auto chatSeat = [this](Client& c, const char* what, Account*& a, VServerTable*& t) {
-        a = Player(c);
+    auto chatSeat = [this](Client& c, const char* what, VServerAccount*& a, VServerTable*& t) {
+        a = Session(c);
         if (!a) return -1;
-        t = FindTable(a->roomId);
-        const int slot = t ? t->SeatOf(a->id) : -1;
+        t = FindTable(PlayerOf(*a).roomId);
+        const int slot = t ? t->SeatOf(a->Id()) : -1;
         std::string why;
         if (t == nullptr)
             why = "not at a table";
@@ -617,7 +545,7 @@ void VServerTables::Register() {
         return slot;
     };
     mServer.On<CSPChatText>([this, chatSeat](Client& c, const CSPChatText& p) {
-        Account* a = nullptr;
+        VServerAccount* a = nullptr;
         VServerTable* t = nullptr;
         const int slot = chatSeat(c, "chat text", a, t);
         if (slot < 0) return;
@@ -630,7 +558,7 @@ void VServerTables::Register() {
         relay.Slot = slot;
         relay.TextIndex = p.TextIndex;
         if (p.TextIndex == -1) relay.Text = p.Text;
-        relay.Sex = a->sex;
+        relay.Sex = a->data.Base.Sex;
         if (EncodedSize(relay) > kVMaxPacketLength) {
             mServer.Log("chat text of #" + std::to_string(c.id) + " dropped: too long to relay");
             return;
@@ -639,7 +567,7 @@ void VServerTables::Register() {
         Flush();
     });
     mServer.On<CSPChatFace>([this, chatSeat](Client& c, const CSPChatFace& p) {
-        Account* a = nullptr;
+        VServerAccount* a = nullptr;
         VServerTable* t = nullptr;
         const int slot = chatSeat(c, "face", a, t);
         if (slot < 0) return;
@@ -654,7 +582,7 @@ void VServerTables::Register() {
         Flush();
     });
     mServer.On<CSPEmoji>([this, chatSeat](Client& c, const CSPEmoji& p) {
-        Account* a = nullptr;
+        VServerAccount* a = nullptr;
         VServerTable* t = nullptr;
         const int slot = chatSeat(c, "emoji", a, t);
         if (slot < 0) return;
@@ -671,7 +599,7 @@ void VServerTables::Register() {
         Flush();
     });
     mServer.On<CSPChatVoice>([this, chatSeat](Client& c, const CSPChatVoice& p) {
-        Account* a = nullptr;
+        VServerAccount* a = nullptr;
         VServerTable* t = nullptr;
         const int slot = chatSeat(c, "voice clip", a, t);
         if (slot < 0) return;
@@ -692,42 +620,42 @@ void VServerTables::Register() {
 
     // The owner's switches: the new value goes to everybody at the table; a refusal to the owner only.
     mServer.On<CSPLockRoom>([this](Client& c, const CSPLockRoom& p) {
-        Account* a = Player(c);
+        VServerAccount* a = Session(c);
         if (!a) return;
-        VServerTable* t = FindTable(a->roomId);
+        VServerTable* t = FindTable(PlayerOf(*a).roomId);
         SCPLockRoomResponse answer;
         answer.Locked = t ? t->Locked() : false;
-        if (t == nullptr || t->OwnerId() != a->id) {
+        if (t == nullptr || t->OwnerId() != a->Id()) {
             answer.Result = 1;
-        } else if (p.Locked && !t->Locked() && a->tickets < mConfig.ticketsLock) {
+        } else if (p.Locked && !t->Locked() && a->data.Base.Ticket < mConfig.ticketsLock) {
             answer.Result = 2;
         }
         if (answer.Result != 0) {
             SendTo(*a, answer);
             return;
         }
-        if (p.Locked && !t->Locked()) TicketsAfter(*a, mConfig.ticketsLock);
+        if (p.Locked && !t->Locked()) PayTickets(*a, mConfig.ticketsLock);
         t->SetLocked(p.Locked);
         answer.Locked = p.Locked;
         t->PostAll(answer);
         Flush();
     });
     mServer.On<CSPEnableChat>([this](Client& c, const CSPEnableChat& p) {
-        Account* a = Player(c);
+        VServerAccount* a = Session(c);
         if (!a) return;
-        VServerTable* t = FindTable(a->roomId);
+        VServerTable* t = FindTable(PlayerOf(*a).roomId);
         SCPEnableChatResponse answer;
         answer.ChatFlag = t ? t->ChatFlag() : false;
-        if (t == nullptr || t->OwnerId() != a->id) {
+        if (t == nullptr || t->OwnerId() != a->Id()) {
             answer.Result = 1;
-        } else if (p.ChatFlag && !t->ChatFlag() && a->tickets < mConfig.ticketsChat) {
+        } else if (p.ChatFlag && !t->ChatFlag() && a->data.Base.Ticket < mConfig.ticketsChat) {
             answer.Result = 2;
         }
         if (answer.Result != 0) {
             SendTo(*a, answer);
             return;
         }
-        if (p.ChatFlag && !t->ChatFlag()) TicketsAfter(*a, mConfig.ticketsChat);
+        if (p.ChatFlag && !t->ChatFlag()) PayTickets(*a, mConfig.ticketsChat);
         t->SetChatFlag(p.ChatFlag);
         answer.ChatFlag = p.ChatFlag;
         t->PostAll(answer);
@@ -735,19 +663,16 @@ void VServerTables::Register() {
     });
 
     mServer.On<CSPGetBrokeSupply>([this](Client& c, const CSPGetBrokeSupply&) {
-        Account* a = Player(c);
+        VServerAccount* a = Session(c);
         if (!a) return;
         SCPGetBrokeSupplyResponse answer;
-        if (!Broke(*a) || a->reliefsTaken >= mConfig.reliefCount) {
+        Player& p = PlayerOf(*a);
+        if (!Broke(*a) || p.reliefsTaken >= mConfig.reliefCount ||
+            !mAccounts.AddGold(*a, mConfig.reliefGold)) {
             answer.Result = 1;
-            SendTo(*a, answer);
-            return;
+        } else {
+            ++p.reliefsTaken;
         }
-        a->gold += mConfig.reliefGold;
-        ++a->reliefsTaken;
-        SCPPlayerGoldUpdate gold;
-        gold.Gold = a->gold;
-        SendTo(*a, gold);
         SendTo(*a, answer);
     });
 }

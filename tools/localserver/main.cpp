@@ -9,8 +9,8 @@
 #include "VLocalServer.h"
 #include "VServerCommand.h"
 #include "VServerConfig.h"
-#include "VServerTables.h"
 #include "VServerLobby.h"
+#include "VServerTables.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGPIPE, SIG_IGN);
 
+    // One server: the lobby and the tables keep their players in the server's one account store.
     VLocalServer server(std::move(salt));
     std::unique_ptr<VServerTables> tables;
     if (setup.tables) {
