@@ -232,9 +232,10 @@ TEST_F(LobbyServer, ProfileTemplatesAndRankingsComeFromTheServersData) {
     EXPECT_EQ(h->GetRoomTplNum(5), 2);
     EXPECT_EQ(Ask([h] { h->RequestSNGTemplates(); }), "openSNG");
     EXPECT_EQ(h->GetSNGTplNum(9, true), 1);
-    // Quick start with 30000 gold: the first table whose maximum buy-in reaches 10000.
+    // Quick start with 30000 gold: the first table whose maximum buy-in reaches 10000; the table
+    // server seats the player there, so the lobby closes for the table.
     h->mQuickStart = true;
-    EXPECT_EQ(Ask([h] { h->RequestRoomTemplates(); }), "");
+    EXPECT_EQ(Ask([h] { h->RequestRoomTemplates(); }), "closeHall");
     EXPECT_TRUE(Pump([this] { return Count("CSPPlayerGameEnter") == 1; }));
 
     // Gold ranking: Whale, Ana, the guest, Bo.
