@@ -1,5 +1,6 @@
 #include "App/VViewControls.h"
 
+#include "Lobby/VHallView.h"
 #include "Lobby/VStartupView.h"
 #include "Lobby/VVersionUpdateView.h"
 
@@ -8,8 +9,12 @@ namespace {
 // A screen opened by a view control is named by nothing else; naming its control here links the
 // screen in (the list is kept in the object even though nothing reads it). Add each new
 // view-controlled screen to this list.
-[[maybe_unused]] __attribute__((used))
-const void* const kViewControls[] = {&VStartupView::mControl, &VVersionUpdateView::mControl};
+[[maybe_unused]] __attribute__((used)) const void* const kViewControls[] = {
+    &VStartupView::mControl,
+    &VVersionUpdateView::mControl,
+    // The lobby and its dialogs.
+    &VHallView::mControl,
+};
 
 }  // namespace
 

@@ -12,9 +12,11 @@ namespace {
 constexpr int kUnknownTemplateBuyin = 1000;
 }
 
-void VGameModule::MsgEnterGame(int templateId) {
+namespace {
+// Auto-rebuy and the chips to bring, from the settings and the lobby's template of that id.
+template <class P>
+void FillEntry(P& packet, int templateId) {
     stage::Settings* settings = stage::Settings::getInstance();
-    CSPPlayerGameEnter packet;
     packet.RoomTplId = templateId;
     packet.AutoRebuy = settings->getBoolForKey("AutoRebuy", true);
     const VRoomTemplate* tpl = VHallModule::Inst()->GetRoomTplByid(templateId);
@@ -22,8 +24,21 @@ void VGameModule::MsgEnterGame(int templateId) {
         packet.Buyin = kUnknownTemplateBuyin;
     else
         packet.Buyin = settings->getBoolForKey("MaxBuyin", true) ? tpl->MaxBuyin : tpl->MinBuyin;
+}
+}  // namespace
+
+void VGameModule::MsgEnterGame(int templateId) {
+    CSPPlayerGameEnter packet;
+    FillEntry(packet, templateId);
     VGame::Inst()->GetSession()->SendPacket(&packet);
     stage::log("Send========== CSPPlayerGameEnter RoomTplId = %d", templateId);
+}
+
+void VGameModule::MsgCreateGame(int templateId) {
+    CSPPlayerCreateGame packet;
+    FillEntry(packet, templateId);
+    VGame::Inst()->GetSession()->SendPacket(&packet);
+    stage::log("Send========== CSPPlayerCreateGame RoomTplId = %d", templateId);
 }
 
 void VGameModule::CloseGameView() {

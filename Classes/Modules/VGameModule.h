@@ -15,6 +15,9 @@ public:
     // (default true); the chips brought are the template's MaxBuyin when "MaxBuyin" (default true)
     // is set, else its MinBuyin, and 1000 when the lobby does not know the template.
     void MsgEnterGame(int templateId);
+    // Asks for a private table of the template, owned by the player (it costs a ticket); auto-rebuy
+    // and the chips brought as for MsgEnterGame.
+    void MsgCreateGame(int templateId);
     void CloseGameView();
 
 private:
