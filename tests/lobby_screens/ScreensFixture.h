@@ -75,6 +75,28 @@ T* ChildOf(stage::Node* parent) {
 }
 
 class ScreensFixture : public ::testing::Test {
+public:
+    static VRoomTemplate Room(uint32_t id, int seats, int bigBlind, int minBuyin, int maxBuyin) {
+        VRoomTemplate t;
+        t.RoomTplId = id;
+        t.MaxPlayerNum = seats;
+        t.BigBlind = bigBlind;
+        t.MinBuyin = minBuyin;
+        t.MaxBuyin = maxBuyin;
+        return t;
+    }
+    static VSNGTemplate Sng(int id, int seats, int goldFee, int diamondFee, std::vector<int32_t> gold,
+                            std::vector<int32_t> diamonds) {
+        VSNGTemplate t;
+        t.SngTplId = id;
+        t.MaxPlayerNum = seats;
+        t.GoldFee = goldFee;
+        t.DiamondFee = diamondFee;
+        t.GoldAwards = std::move(gold);
+        t.DiamondAwards = std::move(diamonds);
+        return t;
+    }
+
 protected:
     void SetUp() override {
         stage::test::resetUi();
@@ -137,26 +159,6 @@ protected:
         SCPRoomTemplateList list;
         list.Templates = templates;
         VHallModule::Inst()->HandleRoomTemplateList(&list);
-    }
-    static VRoomTemplate Room(uint32_t id, int seats, int bigBlind, int minBuyin, int maxBuyin) {
-        VRoomTemplate t;
-        t.RoomTplId = id;
-        t.MaxPlayerNum = seats;
-        t.BigBlind = bigBlind;
-        t.MinBuyin = minBuyin;
-        t.MaxBuyin = maxBuyin;
-        return t;
-    }
-    static VSNGTemplate Sng(int id, int seats, int goldFee, int diamondFee, std::vector<int32_t> gold,
-                            std::vector<int32_t> diamonds) {
-        VSNGTemplate t;
-        t.SngTplId = id;
-        t.MaxPlayerNum = seats;
-        t.GoldFee = goldFee;
-        t.DiamondFee = diamondFee;
-        t.GoldAwards = std::move(gold);
-        t.DiamondAwards = std::move(diamonds);
-        return t;
     }
     static void GiveSngTemplates(const std::vector<VSNGTemplate>& templates) {
         SCPSNGTemplates list;
