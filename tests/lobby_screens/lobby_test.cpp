@@ -9,7 +9,10 @@
 #include "ScreensFixture.h"
 #include "Stage/ActionManager.h"
 #include "Stage/Audio.h"
+#include "Stage/ClippingNode.h"
 #include "Stage/Events.h"
+#include "Stage/Sprite.h"
+#include "UI/VUrlSprite.h"
 
 namespace {
 
@@ -356,6 +359,33 @@ TEST_F(Lobby, ClosingWithItsDialogsOpenLeavesNoListenerActionOrNode) {
     h->mNoticeEvent("three");
     h->mPlayerGoldUpdateEvent(1);
     m->mChangeMallTabEvent(2);
+}
+
+TEST_F(Lobby, TheAvatarIsTheDefaultPictureClippedByTheMaskBehindTheProfileButton) {
+    Node* profile = At(lobby, kInfo + "Button_profile");
+    ASSERT_NE(profile, nullptr);
+    stage::ClippingNode* clip = nullptr;
+    for (Node* child : profile->getChildren())
+        if (auto* c = dynamic_cast<stage::ClippingNode*>(child)) clip = c;
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->getLocalZOrder(), -1);
+    EXPECT_EQ(clip->getAlphaThreshold(), 0);
+    EXPECT_EQ(clip->getPosition(), At(profile, "Panel_photo")->getPosition());
+    ASSERT_EQ(clip->getChildren().size(), 1u);
+    auto* avatar = dynamic_cast<VUrlSprite*>(clip->getChildren()[0]);
+    ASSERT_NE(avatar, nullptr);
+    const float s = profile->getContentSize().width / 104 - 0.02f;  // the default picture is 104 wide
+    EXPECT_FLOAT_EQ(avatar->GetTemplateScaleX(), s);
+    auto* stencil = dynamic_cast<stage::Sprite*>(clip->getStencil());
+    ASSERT_NE(stencil, nullptr);
+    EXPECT_EQ(stencil->getTextureName(), VHallView::kAvatarMask);
+    EXPECT_FLOAT_EQ(stencil->getScaleX(), s);
+    // The icon signal reloads the avatar from the player's address.
+    stage::LogRecorder::clear();
+    VLocalPlayer::Inst()->SetIcon("http://127.0.0.1:9/1001.jpg");
+    VHallModule::Inst()->mPlayerIconUpdateEvent();
+    EXPECT_TRUE(
+        stage::LogRecorder::contains("PlayerIconUpdate ======================= http://127.0.0.1:9/1001.jpg"));
 }
 
 }  // namespace
