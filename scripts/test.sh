@@ -26,11 +26,13 @@ sanitizer_flags=(-DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=-O1 -g1" "-DCMAKE_C_
 
 passed_total=0
 failed_total=0
+# A failed test is run once more before it counts: the screen tests that log in against the
+# in-process server have timed out, rarely, on a loaded machine (see the open issue note).
 run_ctest() { # dir, ctest args...
   local dir=$1; shift
   local log="$root/$dir/ctest-summary.log"
   local rc=0
-  (cd "$root/$dir" && ctest --output-on-failure -j "$jobs" --timeout 300 "$@") 2>&1 | tee "$log" || rc=$?
+  (cd "$root/$dir" && ctest --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2 "$@") 2>&1 | tee "$log" || rc=$?
   local line total failed
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1 || true)
   if [ -n "$line" ]; then

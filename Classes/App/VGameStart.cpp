@@ -5,7 +5,10 @@
 #include "Core/VAudio.h"
 #include "Core/VDeploySettings.h"
 #include "Core/VLocalize.h"
+#include "Lobby/VMallView.h"
 #include "Lobby/VPlayerInfoView.h"
+#include "Lobby/VRankListView.h"
+#include "Lobby/VShopOpener.h"
 #include "Modules/VGameModule.h"
 #include "Modules/VLoginModule.h"
 #include "Modules/VMallModule.h"
@@ -37,15 +40,24 @@ void EndEngine() {
 
 }  // namespace
 
-// The labels' width clamp, the Facebook login entry, the store's reports and the profile's best-hand
-// row (a card row of the table's parts) reach the real modules from here on. The natives call
-// these on the main thread; the billing agent is looked up there.
+// The labels' width clamp, the Facebook login entry, the store's reports, the profile's best-hand
+// row (a card row of the table's parts) and the dialogs that lobby dialogs open over themselves reach the
+// real modules from here on. The natives call these on the main thread; the billing agent is looked up there.
 void VGame::InstallServices() {
     InstallTextClamp();
     VPlayerInfoView::SetCardRowMaker([](const std::vector<VCard>& cards) -> stage::Node* {
         VHandView* row = VHandView::create();
         if (row) row->SetHandType(cards, true);
         return row;
+    });
+    // The shop over the VIP view and the wheel, and the profile over the rankings.
+    VShopOpener::SetCreator([]() -> stage::Node* { return VMallView::create(); });
+    VRankListView::SetProfileOpener([](stage::Node* parent, const VPlayerData* other, bool isFriend) {
+        VPlayerInfoView* profile = VPlayerInfoView::create();
+        if (!profile || !parent) return;
+        parent->addChild(profile);
+        profile->SetSelf(other == nullptr);
+        if (other) profile->ChangeToOtherInfo(*other, isFriend);
     });
     VJavaNatives::SetFacebookLoginHandler(
         [](const std::string& account, const std::string& name, const std::string& picture) {

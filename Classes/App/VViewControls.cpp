@@ -1,5 +1,6 @@
 #include "App/VViewControls.h"
 
+#include "Lobby/VHallView.h"
 #include "Lobby/VStartupView.h"
 #include "Lobby/VVersionUpdateView.h"
 // Daily sign-in and help pages
@@ -17,6 +18,8 @@ namespace {
     // Daily sign-in and help pages
     &VDailyRewardsView::mControl,
     &VHelpPage::mControl,
+    // The lobby and its dialogs.
+    &VHallView::mControl,
 };
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "Core/VDeploySettings.h"
 #include "Core/VLocalPlayer.h"
 #include "Core/VLocalize.h"
+#include "Lobby/VHallView.h"
 #include "Modules/VFriend.h"
 #include "Modules/VHallModule.h"
 #include "Modules/VLoginModule.h"
@@ -54,6 +55,9 @@ protected:
     void SetUp() override {
         stage::test::resetUi();
         stage::test::useResources(APP_RESOURCES);
+        // These screens are opened on a stand-in lobby layer: the real lobby screen stays shut.
+        VHallModule::Inst()->mOpenHallViewEvent.Remove(&VHallView::mControl);
+        VHallModule::Inst()->mCloseHallViewEvent.Remove(&VHallView::mControl);
         VDeploySettings& deploy = VDeploySettings::Inst();
         deploy.Reset();
         deploy.Set(VDeploySettings::kLoginSignSalt, kSalt);

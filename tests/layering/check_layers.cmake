@@ -7,7 +7,8 @@ set(allowed_UI Core)
 set(allowed_Platform Core)
 set(allowed_Modules Core UI Platform App/VGame.h)
 set(allowed_Table Core UI Platform Modules App/VGame.h)
-set(allowed_Lobby Core UI Platform Modules App/VGame.h)
+# The lobby sits above the table: it plays the table's effects and starts the tutorial table.
+set(allowed_Lobby Core UI Platform Modules Table App/VGame.h)
 set(allowed_App ${classes_layers})
 
 set(faults "")

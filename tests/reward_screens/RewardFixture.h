@@ -22,6 +22,7 @@
 #include "Core/VLocalPlayer.h"
 #include "Core/VLocalize.h"
 #include "Lobby/VDailyRewardsView.h"
+#include "Lobby/VHallView.h"
 #include "Lobby/VHelpPage.h"
 #include "Lobby/VShopOpener.h"
 #include "Modules/VExtraModule.h"
@@ -176,6 +177,9 @@ class ScreenFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         stage::test::resetUi();
+        // These dialogs are opened on a stand-in lobby layer: the real lobby screen stays shut.
+        VHallModule::Inst()->mOpenHallViewEvent.Remove(&VHallView::mControl);
+        VHallModule::Inst()->mCloseHallViewEvent.Remove(&VHallView::mControl);
         stage::test::useResources(APP_RESOURCES);
         scene = stage::test::runEmptyScene();
         ASSERT_TRUE(VLocalize::Inst()->Init());
@@ -208,6 +212,9 @@ protected:
 
     void SetUp() override {
         stage::test::resetUi();
+        // These dialogs are opened on a stand-in lobby layer: the real lobby screen stays shut.
+        VHallModule::Inst()->mOpenHallViewEvent.Remove(&VHallView::mControl);
+        VHallModule::Inst()->mCloseHallViewEvent.Remove(&VHallView::mControl);
         stage::test::useResources(APP_RESOURCES);
         VDeploySettings& deploy = VDeploySettings::Inst();
         deploy.Reset();

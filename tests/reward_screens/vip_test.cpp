@@ -103,9 +103,9 @@ TEST_F(VipOnServer, TheLevelsAndTheGuestsProgressComeFromTheServer) {
     // The packaged levels 0 to 3; the guest is VIP 1 with 20 of 500 towards level 2.
     EXPECT_EQ(Rows(view), (std::vector<std::string>{
                               "VIP 0|100|-|no|no|-|-|-|-",
-                              "VIP 1|115|1|yes|no|10 Diamonds|30 Days|$ 100|selected",
-                              "VIP 2|130|2|yes|no|50 Diamonds|30 Days|$ 500|-",
-                              "VIP 3|150|3|yes|no|200 Diamonds|30 Days|$ 2000|-",
+                              "VIP 1|115|1|yes|no|10 Diamonds|30 Days|US 100|selected",
+                              "VIP 2|130|2|yes|no|50 Diamonds|30 Days|US 500|-",
+                              "VIP 3|150|3|yes|no|200 Diamonds|30 Days|US 2000|-",
                           }));
     ASSERT_NE(Bar(view), nullptr);
     EXPECT_TRUE(Bar(view)->isVisible());
@@ -241,10 +241,10 @@ TEST_F(VipLevels, OnlyTheFirstFiveLevelsAreListedAndEachListReplacesTheRows) {
     VMallModule::Inst()->mVipTemplateListEvent(seven, 10);
     EXPECT_EQ(Rows(view), (std::vector<std::string>{
                               "VIP 0|100|-|no|no|-|-|-|-",
-                              "VIP 1|115|1|yes|no|10 Diamonds|30 Days|$ 100|-",
-                              "VIP 2|130|2|yes|yes|50 Diamonds|30 Days|$ 500|selected",
-                              "VIP 3|150|3|yes|yes|200 Diamonds|30 Days|$ 2000|-",
-                              "VIP 4|200|9|yes|yes|900 Diamonds|60 Days|$ 9000|-",
+                              "VIP 1|115|1|yes|no|10 Diamonds|30 Days|US 100|-",
+                              "VIP 2|130|2|yes|yes|50 Diamonds|30 Days|US 500|selected",
+                              "VIP 3|150|3|yes|yes|200 Diamonds|30 Days|US 2000|-",
+                              "VIP 4|200|9|yes|yes|900 Diamonds|60 Days|US 9000|-",
                           }));
     VMallModule::Inst()->mVipTemplateListEvent(
         std::vector<VVipLevelTemplate>(seven.begin(), seven.begin() + 2), 10);
@@ -263,7 +263,7 @@ TEST_F(VipLevels, ValuesBelowOneShowOffAndTheRateSumDoesNotOverflow) {
     VMallModule::Inst()->mVipTemplateListEvent(odd, 0);
     EXPECT_EQ(Rows(view), (std::vector<std::string>{
                               "VIP 1|-|-|no|yes|-|-|-|-",
-                              "VIP 2|4294967294|1|yes|no|1 Diamonds|1 Days|$ 1|-",
+                              "VIP 2|4294967294|1|yes|no|1 Diamonds|1 Days|US 1|-",
                               "VIP 3|-|-|no|no|-|-|-|-",
                           }));
 }

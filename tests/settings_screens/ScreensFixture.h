@@ -23,6 +23,7 @@
 #include "Core/VDeploySettings.h"
 #include "Core/VLocalPlayer.h"
 #include "Core/VLocalize.h"
+#include "Lobby/VHallView.h"
 #include "Lobby/VMailView.h"
 #include "Lobby/VRankListView.h"
 #include "Lobby/VSettingView.h"
@@ -92,6 +93,9 @@ protected:
     void SetUp() override {
         stage::test::resetUi();
         stage::test::useResources(APP_RESOURCES);
+        // These screens are opened on a stand-in lobby layer: the real lobby screen stays shut.
+        VHallModule::Inst()->mOpenHallViewEvent.Remove(&VHallView::mControl);
+        VHallModule::Inst()->mCloseHallViewEvent.Remove(&VHallView::mControl);
         scene = stage::test::runEmptyScene();
         ASSERT_TRUE(VLocalize::Inst()->Init());
         lobby = stage::Layer::create();
@@ -188,6 +192,9 @@ protected:
     void SetUp() override {
         stage::test::resetUi();
         stage::test::useResources(APP_RESOURCES);
+        // These screens are opened on a stand-in lobby layer: the real lobby screen stays shut.
+        VHallModule::Inst()->mOpenHallViewEvent.Remove(&VHallView::mControl);
+        VHallModule::Inst()->mCloseHallViewEvent.Remove(&VHallView::mControl);
         VDeploySettings& deploy = VDeploySettings::Inst();
         deploy.Reset();
         deploy.Set(VDeploySettings::kLoginSignSalt, kSalt);
