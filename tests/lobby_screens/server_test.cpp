@@ -225,8 +225,10 @@ TEST_F(LobbyAgainstServer, TheSitAndGoDialogSignsUpForTheServersTournament) {
 
 TEST_F(LobbyAgainstServer, QuickStartLandsAtATableOfTheServer) {
     ASSERT_TRUE(ClickAndWait(lobby, kCenter + "Button_quick_start"));
-    // No room list opens: the module picks a room for the player's gold and enters it.
-    EXPECT_EQ(ChildOf<VCreateTableView>(lobby), nullptr);
+    // No room list opens: the module picks a room for the player's gold and enters it, and the
+    // lobby closes for the table (so `lobby` is gone).
+    lobby = nullptr;
+    EXPECT_TRUE(Pump([] { return VHallView::mControl.GetView() == nullptr; }));
     ASSERT_TRUE(Pump([this] { return Count("send #1 SCPTexasGameTableSnapshot") == 1; }));
     EXPECT_EQ(Count("CSPPlayerGameEnter"), 1);
     EXPECT_EQ(Count("send #1 SCPPlayerGameEnterResponse"), 1);
