@@ -196,8 +196,6 @@ protected:
     static constexpr int kRoom = 1;
     static constexpr double kBotSeconds = 1;
     static constexpr int kTurnSeconds = 15;
-    static constexpr int64_t kStartGold = 200000;
-    static constexpr int64_t kBotGold = 100000000;
 
     // One table packet as the server sent it, with its view of the table at that moment.
     struct Recorded {
@@ -230,8 +228,8 @@ protected:
         clock.reset();
     }
 
-    // A server with one 9-seat room and five bots; the tables deal from `seed`.
-    static VServerConfig Config() {
+    // One 9-seat room with five bots; a test may change `config` before it starts the server.
+    static VServerConfig NineSeats() {
         VServerConfig config = VDefaultServerConfig();
         VRoomRules room;
         room.id = kRoom;
@@ -246,15 +244,17 @@ protected:
         config.timing.resultSeconds = 0;
         config.timing.botSeconds = kBotSeconds;
         config.timing.timeoutsToStand = 2;
-        config.startGold = kStartGold;
-        config.botGold = kBotGold;
+        config.startGold = 200000;
+        config.botGold = 100000000;
         return config;
     }
 
     void StartServer(uint64_t seed) {
         server =
             std::make_unique<VLocalServer>(kSalt, [this](const std::string& line) { OnServerLine(line); });
-        tables = std::make_unique<VServerTables>(*server, Config());
+        mStartGold = config.startGold;
+        mBotGold = config.botGold;
+        tables = std::make_unique<VServerTables>(*server, config);
         tables->SetSeed(seed);
         tables->SetRecorder(
             [this](int, const VPacket& packet, const VTableView& view) { OnRecorded(packet, view); });
@@ -370,6 +370,7 @@ protected:
     int ownStandUps = 0;
     std::function<void(uint16_t opcode, const VPacket& packet)> onTablePacket;
 
+    VServerConfig config = NineSeats();
     std::unique_ptr<VFakeClockScope> clock;
     stage::test::TempWritableFolder folder;
     AppDelegate app;
@@ -473,7 +474,7 @@ private:
             const VServerTables::Account* a = tables->FindAccountById(seen.first);
             if (a == nullptr) continue;
             gold += a->gold;
-            given += seen.second ? kBotGold : kStartGold;
+            given += seen.second ? mBotGold : mStartGold;
         }
         if (onTables + gold != given) {
             std::ostringstream why;
@@ -575,6 +576,8 @@ private:
     std::atomic<int> mHandsAudited{0};
     std::atomic<int> mBotRefusals{0};
     std::atomic<bool> mAuditOn{true};
+    int64_t mStartGold = 0;  // what each player and each bot was given
+    int64_t mBotGold = 0;
     // Server thread: everyone who sat at a table (bot or not), and each table's last hand.
     std::map<int32_t, bool> mSeen;
     std::map<int32_t, int> mLastHand;

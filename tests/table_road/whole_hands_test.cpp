@@ -1,5 +1,5 @@
 // Whole hands: the app logs in, quick-starts into a cash table of the local server and plays one seat
-// through the table module against five bots for a seeded run of hands. After every table packet the
+// through the table module against the bots for a seeded run of hands. After every table packet the
 // module's mirror agrees with the server's own table as recorded with that packet, and on every pass
 // of the server's loop the chips on the table plus the players' gold are what the players were given.
 #include <iostream>
@@ -48,10 +48,11 @@ protected:
         if (LastSitResult() == 0) {
             ASSERT_TRUE(PumpUntil([&] { return Local() == slot; }));
             ++sitDowns;
+            Drained();
         } else {
             ++sitRefused;
+            Step(kBotSeconds);
         }
-        Drained();
     }
 
     // A request the server must refuse: nothing comes back and the table stays as it was.
@@ -157,27 +158,8 @@ protected:
                            [](const VTableSeatView& s) { return s.left && s.streetBet > 0; });
     }
 
-    std::mt19937 rng{20261227};
-    int answeredPolls = 0;
-    bool lastTimedOut = false;
-    int sitDowns = 0;
-    int sitRefused = 0;
-    int timeouts = 0;
-    int refusedAsExpected = 0;
-    int raisesRefused = 0;
-    int actionsTaken = 0;
-    int snapshotsAsked = 0;
-};
-
-TEST_F(WholeHands, TheMirrorFollowsEveryHandAndNoChipIsLostOrMade) {
-    // The player brings the smallest buy-in and never rebuys: short stacks, all-ins, side pots,
-    // short blinds and busted seats.
-    stage::Settings::getInstance()->setBoolForKey("MaxBuyin", false);
-    stage::Settings::getInstance()->setBoolForKey("AutoRebuy", false);
     // What the run goes through, counted from the server's views.
-    std::map<std::string, int> seen;
-    std::map<int, int64_t> chipsBefore;
-    onTablePacket = [&](uint16_t op, const VPacket& packet) {
+    void Count(uint16_t op, const VPacket& packet) {
         const VTableView& v = lastView;
         if (op == SCPTexasPreFlop::mOpcode) {
             const VTableSeatView* small = v.Seat(v.smallBlindSlot);
@@ -188,8 +170,11 @@ TEST_F(WholeHands, TheMirrorFollowsEveryHandAndNoChipIsLostOrMade) {
         if (op == SCPTexasUpdatePots::mOpcode && v.pots.size() > 1) ++seen["side pots"];
         if (op == SCPTexasPlayerHands::mOpcode && v.board.size() < 5) ++seen["all-in before the river"];
         if (op == SCPTexasRoundResult::mOpcode) {
-            for (const VTexasPotResult& pot : static_cast<const SCPTexasRoundResult&>(packet).PotResults)
+            unpaid.clear();
+            for (const VTexasPotResult& pot : static_cast<const SCPTexasRoundResult&>(packet).PotResults) {
                 if (pot.Winners.size() > 1) ++seen["split pot"];
+                for (const VPotItem& winner : pot.Winners) unpaid.insert(winner.Slot);
+            }
         }
         if (op == SCPTexasPlayerStandUp::mOpcode) {
             const auto& up = static_cast<const SCPTexasPlayerStandUp&>(packet);
@@ -198,95 +183,145 @@ TEST_F(WholeHands, TheMirrorFollowsEveryHandAndNoChipIsLostOrMade) {
         }
         if (op == SCPGamePlayerChipUpdate::mOpcode) {
             const auto& update = static_cast<const SCPGamePlayerChipUpdate&>(packet);
+            const auto before = chipsBefore.find(update.Slot);
             const bool betting = v.state >= VTableState_PreFlop && v.state <= VTableState_River;
-            if (betting && chipsBefore.count(update.Slot) && update.Chip > chipsBefore[update.Slot])
+            if (betting && before != chipsBefore.end() && update.Chip > before->second)
                 ++seen["unmatched bet back"];
-            // The bots rebuy up to the largest buy-in when they are left with less than a big blind.
-            if (v.state == VTableState_Result && chipsBefore.count(update.Slot) &&
-                chipsBefore[update.Slot] < v.bigBlind && update.Chip == Config().rooms[0].maxBuyin)
-                ++seen["rebuy"];
+            // After the result each winner is paid; then a seat below a big blind with auto-rebuy is
+            // topped up from the gold.
+            const bool paid = unpaid.erase(update.Slot) > 0;
+            if (v.state == VTableState_Result && !paid && before != chipsBefore.end() &&
+                before->second < v.bigBlind && update.Chip > before->second) {
+                ++seen[v.Seat(update.Slot)->player.accountId == localAccount ? "own rebuy" : "rebuy"];
+            }
         }
         chipsBefore.clear();
-        for (const VTableSeatView& s : v.seats) chipsBefore[s.slot] = s.chips;
-    };
-    StartServer(7);
-    LogIn();
-    if (HasFatalFailure()) return;
-    EnterRoom();
-    if (HasFatalFailure()) return;
+        for (const VTableSeatView& seat : v.seats) chipsBefore[seat.slot] = seat.chips;
+    }
 
-    const int kMaxSteps = kHands * 60;
-    int steps = 0;
-    while (handsPlayed < kHands) {
-        ASSERT_LT(++steps, kMaxSteps) << handsPlayed << " hands played";
-        if (disagreementCount > 0) break;
-        if (Local() < 0) {
-            SitDown();
-        } else if (MyTurn()) {
-            Act();
-        } else if (HandRunning() && Pick(100) < 2) {
-            // Out of turn: refused, nothing changes.
-            switch (Pick(4)) {
-                case 0:
-                    ExpectRefused([] { M()->MsgTexasCall(); });
-                    break;
-                case 1:
-                    ExpectRefused([] { M()->MsgTexasFold(); });
-                    break;
-                case 2:
-                    ExpectRefused([] { M()->MsgTexasCheck(); });
-                    break;
-                default:
-                    ExpectRefused([] { M()->MsgTexasRaise(20); });
-                    break;
+    // Logs in, quick-starts into the room and plays until the local seat was dealt into `hands`
+    // hands; then stands up and leaves, and the gold the client shows is the server's.
+    void Play(uint64_t seed, int hands) {
+        onTablePacket = [this](uint16_t op, const VPacket& packet) { Count(op, packet); };
+        StartServer(seed);
+        LogIn();
+        if (HasFatalFailure()) return;
+        EnterRoom();
+        if (HasFatalFailure()) return;
+
+        const int maxSteps = hands * 60;
+        while (handsPlayed < hands) {
+            ASSERT_LT(++steps, maxSteps) << handsPlayed << " hands played";
+            if (disagreementCount > 0) break;
+            if (Local() < 0) {
+                SitDown();
+            } else if (MyTurn()) {
+                Act();
+            } else if (HandRunning() && Pick(100) < 2) {
+                // Out of turn: refused, nothing changes.
+                switch (Pick(4)) {
+                    case 0:
+                        ExpectRefused([] { M()->MsgTexasCall(); });
+                        break;
+                    case 1:
+                        ExpectRefused([] { M()->MsgTexasFold(); });
+                        break;
+                    case 2:
+                        ExpectRefused([] { M()->MsgTexasCheck(); });
+                        break;
+                    default:
+                        ExpectRefused([] { M()->MsgTexasRaise(20); });
+                        break;
+                }
+            } else if (Pick(100) < 2 && !DeadMoneyOnAnEmptySeat()) {
+                // The whole table again, as it stands (a seat left mid-hand cannot show its bet).
+                const int snapshots = handled[SCPTexasGameTableSnapshot::mOpcode];
+                VHallModule::Inst()->RequestUpdatePlayerStatus();
+                ASSERT_TRUE(
+                    PumpUntil([&] { return handled[SCPTexasGameTableSnapshot::mOpcode] > snapshots; }));
+                Drained();
+                ++snapshotsAsked;
+            } else {
+                Step(kBotSeconds);
             }
-        } else if (Pick(100) < 2 && !DeadMoneyOnAnEmptySeat()) {
-            // The whole table again, as it stands.
-            const int snapshots = handled[SCPTexasGameTableSnapshot::mOpcode];
-            VHallModule::Inst()->RequestUpdatePlayerStatus();
-            ASSERT_TRUE(PumpUntil([&] { return handled[SCPTexasGameTableSnapshot::mOpcode] > snapshots; }));
-            Drained();
-            ++snapshotsAsked;
-        } else {
-            Step(kBotSeconds);
+            if (HasFatalFailure()) return;
         }
-        if (HasFatalFailure()) break;
-    }
-    for (const std::string& d : disagreements) ADD_FAILURE() << d;
-    EXPECT_EQ(disagreementCount, 0);
+        for (const std::string& d : disagreements) ADD_FAILURE() << d;
+        ASSERT_EQ(disagreementCount, 0);
 
-    // Out of the game: the chips go back to the gold, which the client shows as the server has it.
-    StopAudit();
-    if (Local() >= 0) {
-        M()->MsgPlayerStandUp();
-        ASSERT_TRUE(PumpUntil([] { return Local() < 0; }));
-    }
-    Sync();
-    M()->MsgLeaveGame();
-    ASSERT_TRUE(PumpUntil([] { return VLocalPlayer::Inst()->GetState() == PlayerState_Hall; }));
-    Sync();
-    EXPECT_EQ(VLocalPlayer::Inst()->GetGold(), ServerGoldOfLocal());
+        // Out of the game: the chips go back to the gold, which the client shows as the server has it.
+        StopAudit();
+        if (Local() >= 0) {
+            M()->MsgPlayerStandUp();
+            ASSERT_TRUE(PumpUntil([] { return Local() < 0; }));
+        }
+        Sync();
+        M()->MsgLeaveGame();
+        ASSERT_TRUE(PumpUntil([] { return VLocalPlayer::Inst()->GetState() == PlayerState_Hall; }));
+        Sync();
+        EXPECT_EQ(VLocalPlayer::Inst()->GetGold(), ServerGoldOfLocal());
 
-    for (const std::string& f : AuditFailures()) ADD_FAILURE() << f;
-    EXPECT_EQ(BotRefusals(), 0);
-    EXPECT_GE(HandsAudited(), kHands);
-    // The run went through what it is meant to cover.
-    EXPECT_GT(actionsTaken, kHands);
-    EXPECT_GT(timeouts, 0);
-    EXPECT_GT(refusedAsExpected, 0);
-    EXPECT_GT(snapshotsAsked, 0);
-    EXPECT_GT(handled[SCPTexasPlayerHands::mOpcode], 0);
-    EXPECT_GT(sitDowns, 1);  // stood up for time-outs or out of chips, and back
-    for (const char* what : {"short blind", "side pots", "all-in before the river", "split pot",
-                             "out of chips", "too slow", "unmatched bet back", "rebuy"})
-        EXPECT_GT(seen[what], 0) << what;
-    std::cout << handsPlayed << " hands, " << packetsCompared << " table packets compared, " << actionsTaken
-              << " actions, " << timeouts << " time-outs, " << refusedAsExpected << " refused as expected, "
-              << raisesRefused << " raises refused, " << sitDowns << " sit-downs (" << sitRefused
-              << " refused), " << ownStandUps << " stand-ups, " << snapshotsAsked << " snapshots asked, "
-              << steps << " steps;";
-    for (const auto& what : seen) std::cout << ' ' << what.first << ' ' << what.second << ',';
-    std::cout << '\n';
+        for (const std::string& f : AuditFailures()) ADD_FAILURE() << f;
+        EXPECT_EQ(BotRefusals(), 0);
+        EXPECT_GE(HandsAudited(), hands);
+        // The run went through what every run is meant to cover.
+        EXPECT_GT(actionsTaken, hands);
+        EXPECT_GT(timeouts, 0);
+        EXPECT_GT(refusedAsExpected, 0);
+        EXPECT_GT(snapshotsAsked, 0);
+        EXPECT_GT(handled[SCPTexasPlayerHands::mOpcode], 0);
+        for (const char* what :
+             {"side pots", "all-in before the river", "split pot", "too slow", "unmatched bet back", "rebuy"})
+            EXPECT_GT(seen[what], 0) << what;
+        std::cout << handsPlayed << " hands, " << packetsCompared << " table packets compared, "
+                  << actionsTaken << " actions, " << timeouts << " time-outs, " << refusedAsExpected
+                  << " refused as expected, " << raisesRefused << " raises refused, " << sitDowns
+                  << " sit-downs (" << sitRefused << " refused), " << ownStandUps << " stand-ups, "
+                  << snapshotsAsked << " snapshots asked, " << steps << " steps;";
+        for (const auto& what : seen) std::cout << ' ' << what.first << ' ' << what.second << ',';
+        std::cout << '\n';
+    }
+
+    std::mt19937 rng{20261227};
+    int answeredPolls = 0;
+    bool lastTimedOut = false;
+    int steps = 0;
+    int sitDowns = 0;
+    int sitRefused = 0;
+    int timeouts = 0;
+    int refusedAsExpected = 0;
+    int raisesRefused = 0;
+    int actionsTaken = 0;
+    int snapshotsAsked = 0;
+    std::map<std::string, int> seen;
+    std::map<int, int64_t> chipsBefore;
+    std::set<int> unpaid;  // winners of the last result not paid yet
+};
+
+TEST_F(WholeHands, ShortStacksWithoutRebuyAtANineSeatTable) {
+    // The player brings the smallest buy-in and never rebuys: short blinds and busted seats.
+    stage::Settings::getInstance()->setBoolForKey("MaxBuyin", false);
+    stage::Settings::getInstance()->setBoolForKey("AutoRebuy", false);
+    Play(7, kHands);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(seen["short blind"], 0);
+    EXPECT_GT(seen["out of chips"], 0);
+    EXPECT_EQ(seen["own rebuy"], 0);
+    EXPECT_GT(sitDowns, 1);  // stood up and back
+}
+
+TEST_F(WholeHands, TheLargestBuyInWithRebuysAtAFiveSeatTable) {
+    stage::Settings::getInstance()->setBoolForKey("MaxBuyin", true);
+    stage::Settings::getInstance()->setBoolForKey("AutoRebuy", true);
+    VRoomRules& room = config.rooms[0];
+    room.seats = 5;
+    room.bigBlind = 100;
+    room.minBuyin = 1000;
+    room.maxBuyin = 3000;
+    room.bots = 3;
+    Play(11, kHands);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(seen["own rebuy"], 0);
 }
 
 }  // namespace
