@@ -616,8 +616,15 @@ void VGameModule::HandlePreFlop(VPacket const* packet) {
     mHand.BigBlind = p->BigBlind;
     mHand.DealtSlots = p->PlayingSlots;
     mHand.HoleCards = p->HandCards;
-    mHand.SetStreetBet(p->SmallBlindSlot, p->BigBlind / 2);
-    mHand.SetStreetBet(p->BigBlindSlot, p->BigBlind);
+    // A seat short of a blind puts in all it has: the deal comes before the blinds' chip updates, so
+    // the seat still shows the chips it had. A seat that shows none is taken to post the blind.
+    const auto blind = [this](int slot, long long amount) {
+        const VTexasGamePlayerData* seat = GetPlayerData(slot);
+        const long long chips = seat ? static_cast<long long>(seat->SeatChip) : 0;
+        mHand.SetStreetBet(slot, chips > 0 && chips < amount ? chips : amount);
+    };
+    blind(p->SmallBlindSlot, p->BigBlind / 2);
+    blind(p->BigBlindSlot, p->BigBlind);
     const std::vector<int> blindSlots = {p->DealerSlot, p->SmallBlindSlot, p->BigBlindSlot};
     mPreFlopEvent(p->HandCards, p->PlayingSlots, blindSlots, static_cast<int>(p->BigBlind));
 }
@@ -704,6 +711,8 @@ void VGameModule::HandleUpdatePots(VPacket const* packet) {
     stage::log("Get========== SCPTexasUpdatePots num = %d", static_cast<int>(p->Pots.size()));
     const std::vector<long long> pots(p->Pots.begin(), p->Pots.end());
     mHand.Pots = pots;
+    // The betting round is over: nobody is to act until the next turn is given.
+    mHand.TurnSlot = -1;
     // The street bets went into these pots (the table sweeps them when there is something in a pot).
     if (std::any_of(pots.begin(), pots.end(), [](long long pot) { return pot > 0; })) mHand.ClearStreetBets();
     mUpdatePotsEvent(pots);
@@ -726,6 +735,8 @@ void VGameModule::HandleRoundResult(VPacket const* packet) {
     stage::log("Get========== SCPTexasRoundResult");
     SetTableStateType(6);
     mHand.TurnSlot = -1;
+    // The result pays the pots out: the winners' chips come with their chip updates.
+    mHand.Pots.clear();
     mRoundResultEvent(p->Items, p->PotResults);
 }
 

@@ -34,7 +34,9 @@ struct MessageData {
 
 // What the packets of the running hand have told the client beyond the snapshot's seats: the blinds,
 // the turn, the street bets, the pots, the board and the own hole cards. A snapshot sets it from its
-// own fields; a pre-flop starts it afresh.
+// own fields; a pre-flop starts it afresh with the blinds in front of their seats (at most a seat's
+// chips). The pots end a betting round (nobody is to act, the bets are swept into them); the result
+// pays them out. Together with the seats' chips it holds every chip on the table.
 struct VTableHand {
     static constexpr int kMaxSeats = 9;  // the largest table layout
 

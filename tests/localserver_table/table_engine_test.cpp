@@ -379,4 +379,116 @@ TEST_F(TableTest, ARaiseNobodyCanAnswerIsTakenAsACall) {
     EXPECT_EQ(table->View().ChipsOnTable(), 1200);
 }
 
+// The packets to the watcher, in order, with the view recorded with each (pointers into `messages`).
+struct Seen {
+    std::string name;
+    const VPacket* packet;
+    const VTableView* view;
+};
+std::vector<Seen> ToWatcher(const std::vector<VTableMessage>& messages) {
+    std::vector<Seen> out;
+    for (const VTableMessage& m : messages)
+        if (m.account == kWatcher) out.push_back({m.packet->Name(), m.packet.get(), m.view.get()});
+    return out;
+}
+size_t IndexOf(const std::vector<Seen>& seen, const std::string& name, size_t from = 0) {
+    for (size_t i = from; i < seen.size(); ++i)
+        if (seen[i].name == name) return i;
+    return seen.size();
+}
+
+// Every packet goes out with the table as that packet leaves it, in an order a client can follow.
+TEST_F(TableTest, TheDealNamesTheBlindsBeforeTheirChipsLeaveAndAShortBlindPutsInWhatItHas) {
+    Make(3);
+    table->RecordViews(true);
+    Sit(0, 1000);
+    Sit(1, 5);  // the small blind, short of it
+    Sit(2, 1000);
+    Take();
+    Deal();
+    const auto messages = Take();
+    const auto seen = ToWatcher(messages);
+    const size_t deal = IndexOf(seen, "SCPTexasPreFlop");
+    ASSERT_LT(deal, seen.size());
+    EXPECT_EQ(IndexOf(seen, "SCPGamePlayerChipUpdate"), deal + 1) << "no chip leaves before the deal";
+    const VTableView& atDeal = *seen[deal].view;
+    EXPECT_EQ(atDeal.Seat(1)->streetBet, 5);
+    EXPECT_EQ(atDeal.Seat(1)->chips, 5);
+    EXPECT_EQ(atDeal.Seat(2)->streetBet, 20);
+    EXPECT_EQ(atDeal.Seat(2)->chips, 1000);
+    ASSERT_GE(seen.size(), deal + 3);
+    const auto& small = static_cast<const SCPGamePlayerChipUpdate&>(*seen[deal + 1].packet);
+    const auto& big = static_cast<const SCPGamePlayerChipUpdate&>(*seen[deal + 2].packet);
+    EXPECT_EQ(small.Slot, 1);
+    EXPECT_EQ(small.Chip, 0);
+    EXPECT_EQ(big.Slot, 2);
+    EXPECT_EQ(big.Chip, 980);
+    EXPECT_EQ(seen[deal + 2].view->Seat(2)->chips, 980);
+    EXPECT_TRUE(SeatView(1).allIn);
+    EXPECT_EQ(table->View().ChipsOnTable(), 2005);
+}
+
+TEST_F(TableTest, TheUnmatchedPartOfABetGoesBackAfterThePotsTakeTheStreet) {
+    Make(3);
+    table->RecordViews(true);
+    Sit(0, 1000);
+    Sit(1, 1000);
+    Sit(2, 1000);
+    Deal();
+    Act(0, A::Raise, 80);  // to 100
+    Act(1, A::Fold);
+    Take();
+    Act(2, A::Fold);  // nobody matched 80 of the 100
+    const auto messages = Take();
+    const auto seen = ToWatcher(messages);
+    const size_t pots = IndexOf(seen, "SCPTexasUpdatePots");
+    ASSERT_LT(pots, seen.size());
+    EXPECT_EQ(static_cast<const SCPTexasUpdatePots&>(*seen[pots].packet).Pots, std::vector<int64_t>{50});
+    const VTableView& atPots = *seen[pots].view;
+    for (const VTableSeatView& s : atPots.seats) EXPECT_EQ(s.streetBet, 0) << s.slot;
+    EXPECT_EQ(atPots.Seat(0)->chips, 900);
+    EXPECT_EQ(atPots.turnSlot, -1);
+    const size_t back = IndexOf(seen, "SCPGamePlayerChipUpdate", pots);
+    ASSERT_LT(back, seen.size());
+    EXPECT_LT(back, IndexOf(seen, "SCPTexasRoundResult")) << "the bet comes back before the result";
+    EXPECT_EQ(static_cast<const SCPGamePlayerChipUpdate&>(*seen[back].packet).Slot, 0);
+    EXPECT_EQ(static_cast<const SCPGamePlayerChipUpdate&>(*seen[back].packet).Chip, 980);
+    EXPECT_EQ(seen[back].view->Seat(0)->chips, 980);
+    EXPECT_EQ(Chips(0), 1030);
+}
+
+TEST_F(TableTest, TheHandsAreShownOnTheRiverAndTheWinnersArePaidAfterTheResult) {
+    Make(2);
+    table->RecordViews(true);
+    Sit(0, 1000);
+    Sit(1, 1000);
+    // Heads-up the button (seat 0) is the small blind and is dealt second.
+    table->StackDeck(Stacked({"Ah Ad", "2c 7d"}, "Kc 9s 5h 4d Jc"));
+    Deal();
+    Act(0, A::Call);
+    Act(1, A::Check);
+    for (int street = 0; street < 3; ++street) {
+        Act(1, A::Check);
+        Act(0, A::Check);
+    }
+    const auto messages = Take();
+    const auto seen = ToWatcher(messages);
+    const size_t hands = IndexOf(seen, "SCPTexasPlayerHands");
+    const size_t result = IndexOf(seen, "SCPTexasRoundResult");
+    ASSERT_LT(hands, result);
+    ASSERT_LT(result, seen.size());
+    EXPECT_EQ(seen[hands].view->state, VTableState_River);
+    EXPECT_EQ(seen[hands].view->pots, std::vector<int64_t>{40});
+    const VTableView& atResult = *seen[result].view;
+    EXPECT_EQ(atResult.state, VTableState_Result);
+    EXPECT_TRUE(atResult.pots.empty());
+    EXPECT_EQ(atResult.Seat(1)->chips, 980) << "not paid yet";
+    ASSERT_EQ(seen.size(), result + 2);
+    const auto& paid = static_cast<const SCPGamePlayerChipUpdate&>(*seen[result + 1].packet);
+    EXPECT_EQ(paid.Slot, 1);
+    EXPECT_EQ(paid.Chip, 1020);
+    EXPECT_EQ(seen[result + 1].view->Seat(1)->chips, 1020);
+    EXPECT_EQ(table->View().ChipsOnTable(), 2000);
+}
+
 }  // namespace

@@ -716,7 +716,8 @@ TEST_F(TableHandlers, AWholeHandIsFollowedSeatBySeat) {
     EXPECT_EQ(M()->GetTableStateType(), 6);
     EXPECT_EQ(hand.TurnSlot, -1);
     EXPECT_EQ(hand.CommonCards.size(), 3u);
-    EXPECT_EQ(hand.Pots, std::vector<long long>{40});
+    // The result pays the pots out; the winner's chips come with its chip update.
+    EXPECT_TRUE(hand.Pots.empty());
 
     // The next hand starts afresh.
     deal.DealerSlot = 0;
@@ -727,6 +728,70 @@ TEST_F(TableHandlers, AWholeHandIsFollowedSeatBySeat) {
     EXPECT_TRUE(hand.Pots.empty());
     EXPECT_EQ(hand.GetStreetBet(3), 10);
     EXPECT_EQ(hand.GetStreetBet(0), 20);
+}
+
+TEST_F(TableHandlers, ADealPutsEachBlindInFrontOfItsSeatButNeverMoreThanTheSeatHas) {
+    // The deal comes before the blinds' chip updates: the seats still show what they had.
+    const struct {
+        long long chips;
+        long long smallBet;
+    } cases[] = {{1000, 10}, {10, 10}, {7, 7}, {1, 1}, {0, 10}};  // 0: no chips known, the blind is taken
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chips);
+        VTexasGameTableSnapshot table = BaseTable();
+        table.Players.push_back(Seat(6, 11, "Cid", c.chips));
+        EnterTable(table);
+        SCPTexasPreFlop deal;
+        deal.DealerSlot = 3;
+        deal.SmallBlindSlot = 6;
+        deal.BigBlindSlot = 0;
+        deal.BigBlind = 20;
+        deal.PlayingSlots = {0, 3, 6};
+        ASSERT_TRUE(peer.Deliver(deal));
+        EXPECT_EQ(M()->GetHand().GetStreetBet(6), c.smallBet);
+        EXPECT_EQ(M()->GetHand().GetStreetBet(0), 20);
+    }
+    // A big blind short of it, and a blind on a seat nobody holds.
+    VTexasGameTableSnapshot table = BaseTable();
+    table.Players[0].SeatChip = 15;
+    EnterTable(table);
+    SCPTexasPreFlop deal;
+    deal.SmallBlindSlot = 8;
+    deal.BigBlindSlot = 0;
+    deal.BigBlind = 20;
+    ASSERT_TRUE(peer.Deliver(deal));
+    EXPECT_EQ(M()->GetHand().GetStreetBet(0), 15);
+    EXPECT_EQ(M()->GetHand().GetStreetBet(8), 10);
+}
+
+TEST_F(TableHandlers, ABettingRoundEndsWithNobodyToActAndTheResultPaysThePotsOut) {
+    EnterTable();
+    const VTableHand& hand = M()->GetHand();
+    SCPTexasPollingMenu turnOf;
+    turnOf.Slot = 3;
+    turnOf.TimeLeft = 15;
+    ASSERT_TRUE(peer.Deliver(turnOf));
+    SCPTexasCheck check;
+    check.Slot = 3;
+    ASSERT_TRUE(peer.Deliver(check));
+    EXPECT_EQ(hand.TurnSlot, 3);  // the seat acted; the table has not moved on yet
+    SCPTexasUpdatePots pots;
+    pots.Pots = {60, 40};
+    ASSERT_TRUE(peer.Deliver(pots));
+    EXPECT_EQ(hand.TurnSlot, -1);
+    SCPTexasTurnRound turn;
+    turn.Card = Card(2, 11);
+    ASSERT_TRUE(peer.Deliver(turn));
+    EXPECT_EQ(hand.TurnSlot, -1);
+    EXPECT_EQ(hand.Pots, (std::vector<long long>{60, 40}));
+
+    SCPTexasRoundResult result;
+    VTexasPotResult main;
+    main.Chip = 60;
+    result.PotResults = {main, main};
+    ASSERT_TRUE(peer.Deliver(result));
+    EXPECT_TRUE(hand.Pots.empty());
+    EXPECT_EQ(M()->GetPlayerData(0)->SeatChip, 1000) << "the winners' chips come with their chip updates";
 }
 
 }  // namespace

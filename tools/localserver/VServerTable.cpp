@@ -318,8 +318,10 @@ void VServerTable::StartHand() {
     mState = VTableState_PreFlop;
     DealCards();
 
-    PostBlind(mSmallBlind, mRoom.bigBlind / 2);
-    PostBlind(mBigBlind, mRoom.bigBlind);
+    // The deal names the blinds and puts their bets in front of the seats; the chips they came from
+    // follow it. Chip updates before the deal would take chips for a hand the table has not begun.
+    const int64_t smallBet = BetBlind(mSmallBlind, mRoom.bigBlind / 2);
+    const int64_t bigBet = BetBlind(mBigBlind, mRoom.bigBlind);
     mHighest = mRoom.bigBlind;
     mMinRaise = mRoom.bigBlind;
     ++mRaiseCount;
@@ -336,6 +338,8 @@ void VServerTable::StartHand() {
         deal.PlayingSlots = mDealOrder;
         PostTo(account, deal);
     }
+    PayBlind(mSmallBlind, smallBet);
+    PayBlind(mBigBlind, bigBet);
     NextTurn(mBigBlind);
 }
 
@@ -365,12 +369,17 @@ void VServerTable::DealCards() {
     }
 }
 
-void VServerTable::PostBlind(int slot, int64_t amount) {
+int64_t VServerTable::BetBlind(int slot, int64_t amount) {
     Seat& s = mSeats[static_cast<size_t>(slot)];
     const int64_t put = std::min(amount, s.chips);
-    s.chips -= put;
     s.streetBet += put;
     s.handBet += put;
+    return put;
+}
+
+void VServerTable::PayBlind(int slot, int64_t put) {
+    Seat& s = mSeats[static_cast<size_t>(slot)];
+    s.chips -= put;
     s.allIn = s.chips == 0;
     ChipUpdate(slot);
 }
@@ -427,15 +436,13 @@ void VServerTable::CloseBetting() {
             second = b;
         }
     }
+    int64_t back = 0;
     if (top >= 0 && topBet > second) {
         Seat& s = mSeats[static_cast<size_t>(top)];
         if (!s.folded && !s.left) {
-            const int64_t back = topBet - second;
+            back = topBet - second;
             s.streetBet -= back;
             s.handBet -= back;
-            s.chips += back;
-            s.allIn = s.chips == 0;
-            ChipUpdate(top);
         }
     }
     for (Seat& s : mSeats) {
@@ -449,6 +456,14 @@ void VServerTable::CloseBetting() {
     SCPTexasUpdatePots pots;
     for (const Pot& p : mPots) pots.Pots.push_back(p.amount);
     PostAll(pots);
+    // The pots take the street's bets; the unmatched part then goes back to its seat's chips. Sent
+    // the other way round, the chips would come back while the bet still lay in front of the seat.
+    if (back > 0) {
+        Seat& s = mSeats[static_cast<size_t>(top)];
+        s.chips += back;
+        s.allIn = false;
+        ChipUpdate(top);
+    }
 }
 
 void VServerTable::ComputePots() {
@@ -540,13 +555,14 @@ void VServerTable::RunOut() {
 }
 
 void VServerTable::Settle() {
-    mState = VTableState_Result;
     mTurn = -1;
     const bool showdown = LiveCount() >= 2;
+    // The hands are turned over on the last street; the result then ends the hand.
+    if (showdown) ShowHands();
+    mState = VTableState_Result;
     const int n = static_cast<int>(mSeats.size());
     std::vector<VTexasHandTypeInfo> hands(mSeats.size());
     if (showdown) {
-        ShowHands();
         for (size_t i = 0; i < mSeats.size(); ++i) {
             const Seat& s = mSeats[i];
             if (!s.inHand || s.folded) continue;
@@ -595,8 +611,6 @@ void VServerTable::Settle() {
     }
     for (size_t i = 0; i < mSeats.size(); ++i) {
         Seat& s = mSeats[i];
-        s.chips += won[i];
-        if (s.chips > 0) s.allIn = false;
         if (!s.inHand || s.left) continue;
         VTexasRoundResultItem item;
         item.Slot = static_cast<int32_t>(i);
@@ -613,7 +627,11 @@ void VServerTable::Settle() {
         if (s.left) s = Seat();
     }
     PostAll(result);
+    // The result empties the pots; each winner's chips then arrive with its chip update.
     for (size_t i = 0; i < mSeats.size(); ++i) {
+        Seat& s = mSeats[i];
+        s.chips += won[i];
+        if (s.chips > 0) s.allIn = false;
         if (won[i] > 0) ChipUpdate(static_cast<int>(i));
     }
     mDeadline = Now() + Seconds(mTiming.resultSeconds);

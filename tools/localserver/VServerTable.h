@@ -231,7 +231,9 @@ private:
     void MaybeCountDown();
     void StartHand();
     void DealCards();
-    void PostBlind(int slot, int64_t amount);
+    // A blind: its bet (at most the seat's chips) before the deal goes out, the chips after it.
+    int64_t BetBlind(int slot, int64_t amount);
+    void PayBlind(int slot, int64_t put);
     void DealStreet();
     void ShowHands();
     void ChipUpdate(int slot);
