@@ -2,14 +2,15 @@
 
 #include "Lobby/VStartupView.h"
 #include "Lobby/VVersionUpdateView.h"
+#include "Table/VGameView.h"
 
 namespace {
 
 // A screen opened by a view control is named by nothing else; naming its control here links the
 // screen in (the list is kept in the object even though nothing reads it). Add each new
 // view-controlled screen to this list.
-[[maybe_unused]] __attribute__((used))
-const void* const kViewControls[] = {&VStartupView::mControl, &VVersionUpdateView::mControl};
+[[maybe_unused]] __attribute__((used)) const void* const kViewControls[] = {
+    &VStartupView::mControl, &VVersionUpdateView::mControl, &VGameView::mControl};
 
 }  // namespace
 
