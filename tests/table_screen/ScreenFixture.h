@@ -202,6 +202,27 @@ protected:
         p.Hands = std::move(hands);
         M()->HandleTexasPlayerHands(&p);
     }
+    static VTexasRoundResultItem Item(int slot, long long win, std::vector<VCard> hand,
+                                      std::vector<VCard> best) {
+        VTexasRoundResultItem r;
+        r.Slot = slot;
+        r.WinChip = win;
+        r.HandCards = std::move(hand);
+        r.BestCards = std::move(best);
+        return r;
+    }
+    static VPotItem Share(long long chips, int slot) {
+        VPotItem w;
+        w.Chip = chips;
+        w.Slot = slot;
+        return w;
+    }
+    static VTexasGamePlayerHand Shown(int slot, std::vector<VCard> cards) {
+        VTexasGamePlayerHand h;
+        h.Slot = slot;
+        h.HandCards = std::move(cards);
+        return h;
+    }
     void Result(std::vector<VTexasRoundResultItem> items, std::vector<VTexasPotResult> pots) {
         SCPTexasRoundResult p;
         p.Items = std::move(items);
