@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "ScreenFixture.h"
+#include "Stage/ActionManager.h"
 #include "Stage/Ref.h"
 
 using namespace stage;
@@ -125,6 +126,24 @@ TEST_F(Fixes, AnAllInKeepsOneEffect) {
     for (Node* c : SeatView(3)->GetPlayerInfo()->getChildren())
         effects += c == SeatView(3)->GetAllinEffect() || c == first;
     EXPECT_EQ(effects, 1);
+}
+
+// A seat that acted leaves no ring running: nothing moves at a table waiting for the next action.
+TEST_F(Fixes, AnActedTurnLeavesNoRingRunning) {
+    Open();
+    Polling(0, 15);
+    EXPECT_GT(Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(
+                  SeatView(0)->GetCooldownRing()),
+              0u);
+    Raise(0, 40, 40);
+    EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(
+                  SeatView(0)->GetCooldownRing()),
+              0u);
+    Polling(5, 15);
+    FoldAt(5);
+    EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(
+                  SeatView(5)->GetCooldownRing()),
+              0u);
 }
 
 // The street bets fly from where each seat's stack stands.
