@@ -41,6 +41,14 @@ TEST_F(TableSnapshot, ANineSeatTableTurnsTheLocalSeatToTheBottom) {
               VLocalize::Inst()->GetText("table_type_0"));
     EXPECT_EQ(PotLabel(), "POT 0");
     EXPECT_FALSE(View()->GetBottomPanel()->isVisible());
+    // The chat button follows the table's chat switch.
+    auto* chat = test::find<ui::Button>(View()->GetRootPanel(), "btn_chat");
+    EXPECT_TRUE(chat->isEnabled());
+    VGameView::mControl.CloseView();
+    VTexasGameTableSnapshot quiet = Table(9, 3, {0});
+    quiet.ChatFlag = false;
+    Snapshot(quiet);
+    EXPECT_FALSE(test::find<ui::Button>(View()->GetRootPanel(), "btn_chat")->isEnabled());
 }
 
 TEST_F(TableSnapshot, AFiveSeatTableUsesTheFiveSeatSpots) {
