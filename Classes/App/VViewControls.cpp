@@ -6,6 +6,7 @@
 // Daily sign-in and help pages
 #include "Lobby/VDailyRewardsView.h"
 #include "Lobby/VHelpPage.h"
+#include "Table/VGameView.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ namespace {
     &VHelpPage::mControl,
     // The lobby and its dialogs.
     &VHallView::mControl,
+    // The table screen.
+    &VGameView::mControl,
 };
 
 }  // namespace

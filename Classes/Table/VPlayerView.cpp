@@ -353,7 +353,7 @@ void VPlayerView::ResetData(int selfSeat) {
     mPlayerInfo->setScale(mSeat == selfSeat ? kOwnScale : kOtherScale);
     if (mHoleCards) mHoleCards->HideCards();
     if (mBestHand) mBestHand->HideCards();
-    mCooldownNode->setVisible(false);
+    HideCooldown();
     mFoldMark->setVisible(false);
     mResultNode->setVisible(false);
     mHandNamePanel->setVisible(false);
@@ -387,6 +387,8 @@ void VPlayerView::BeginCooldown(int milliseconds, int selfSeat) {
 
 void VPlayerView::HideCooldown() {
     mCooldownNode->setVisible(false);
+    // A hidden ring has nothing left to show or to warn about.
+    if (mCooldownRing) mCooldownRing->stopAllActions();
 }
 
 void VPlayerView::ShowBetState(Table_PlayerBetState state) {

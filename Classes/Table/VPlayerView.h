@@ -92,6 +92,7 @@ public:
     // The ring fills in `milliseconds`; three seconds before the end the own seat warns with a
     // sound and a vibration, unless the ring was hidden or restarted meanwhile.
     void BeginCooldown(int milliseconds, int selfSeat);
+    // Hides the ring and stops it (its progress and its pending warning).
     void HideCooldown();
     void ShowBetState(Table_PlayerBetState state);
     void Fold(int unused);

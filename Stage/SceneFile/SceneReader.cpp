@@ -5,10 +5,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 #include "Stage/Files.h"
 #include "Stage/Log.h"
@@ -32,12 +35,18 @@ class Attributes {
 public:
     explicit Attributes(const tinyxml2::XMLElement* e) : mElement(e) {
         for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next())
-            mPending.insert(a->Name());
+            mAll.push_back({a, false});
     }
     int line() const { return mElement->GetLineNum(); }
+    // The attribute's value (null when the element has none); it counts as read.
     const char* raw(const char* name) {
-        mPending.erase(name);
-        return mElement->Attribute(name);
+        for (Entry& e : mAll) {
+            if (std::strcmp(e.attribute->Name(), name) == 0) {
+                e.read = true;
+                return e.attribute->Value();
+            }
+        }
+        return nullptr;
     }
     bool has(const char* name) const { return mElement->Attribute(name) != nullptr; }
 
@@ -117,14 +126,20 @@ public:
         return true;
     }
     void finish() const {
-        if (!mPending.empty())
-            fail("unknown attribute \"" + *mPending.begin() + "\" on <" + mElement->Name() + ">");
+        for (const Entry& e : mAll)
+            if (!e.read)
+                fail(std::string("unknown attribute \"") + e.attribute->Name() + "\" on <" +
+                     mElement->Name() + ">");
     }
     [[noreturn]] void fail(const std::string& what) const { throw SceneError(line(), what); }
 
 private:
     const tinyxml2::XMLElement* mElement;
-    std::set<std::string> mPending;
+    struct Entry {
+        const tinyxml2::XMLAttribute* attribute;
+        bool read;
+    };
+    std::vector<Entry> mAll;  // in file order
 };
 
 bool onlyBlanks(const char* s) {
@@ -462,16 +477,39 @@ Node* fail(const std::string& origin, int line, const std::string& what) {
     return nullptr;
 }
 
+// Scene files parsed so far, by resolved path (main thread only). A screen loads the same files every
+// time it opens, and a table loads one seat file per seat: each is read and parsed once.
+std::map<std::string, std::unique_ptr<tinyxml2::XMLDocument>>& parsedFiles() {
+    static std::map<std::string, std::unique_ptr<tinyxml2::XMLDocument>> files;
+    return files;
+}
+
 }  // namespace
+
+Node* SceneReader::createNode(const std::string& path) {
+    FileUtils* files = FileUtils::getInstance();
+    const std::string full = files->fullPathForFilename(path);
+    auto& parsed = parsedFiles();
+    auto it = full.empty() ? parsed.end() : parsed.find(full);
+    if (it == parsed.end()) {
+        std::string text = files->getStringFromFile(path);
+        if (text.empty()) return fail(path, 0, "missing or empty");
+        auto doc = std::make_unique<tinyxml2::XMLDocument>();
+        gLastError.clear();
+        if (doc->Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+            return fail(path, doc->ErrorLineNum(), std::string("malformed XML (") + doc->ErrorName() + ")");
+        if (full.empty()) return build(*doc, path);
+        it = parsed.emplace(full, std::move(doc)).first;
+    }
+    return build(*it->second, path);
+}
+
+void SceneReader::purgeCache() {
+    parsedFiles().clear();
+}
 
 const std::string& SceneReader::lastError() {
     return gLastError;
-}
-
-Node* SceneReader::createNode(const std::string& path) {
-    std::string text = FileUtils::getInstance()->getStringFromFile(path);
-    if (text.empty()) return fail(path, 0, "missing or empty");
-    return createNodeFromString(text, path);
 }
 
 Node* SceneReader::createNodeFromString(const std::string& xml, const std::string& origin) {
@@ -479,6 +517,11 @@ Node* SceneReader::createNodeFromString(const std::string& xml, const std::strin
     tinyxml2::XMLDocument doc;
     if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS)
         return fail(origin, doc.ErrorLineNum(), std::string("malformed XML (") + doc.ErrorName() + ")");
+    return build(doc, origin);
+}
+
+Node* SceneReader::build(const tinyxml2::XMLDocument& doc, const std::string& origin) {
+    gLastError.clear();
     const tinyxml2::XMLElement* scene = doc.RootElement();
     if (!scene || std::string(scene->Name()) != "scene")
         return fail(origin, scene ? scene->GetLineNum() : 0, "the root element must be <scene>");

@@ -22,6 +22,7 @@ void resetUi() {
     AnimationCache::getInstance()->removeAll();
     TextureCache::getInstance()->removeAllTextures();
     AssetManifest::getInstance()->reset();
+    SceneReader::purgeCache();
     ui::setWidthLimiter(nullptr);
 }
 
@@ -32,6 +33,7 @@ void useResources(const std::string& assetsRoot, const std::vector<std::string>&
     paths.push_back("assets/");
     files->setSearchPaths(paths);
     AssetManifest::getInstance()->reset();
+    SceneReader::purgeCache();
     TextureCache::getInstance()->removeAllTextures();
 }
 

@@ -24,6 +24,7 @@
 #include "Core/VLocalize.h"
 #include "Lobby/VHallView.h"
 #include "Modules/VFriend.h"
+#include "Modules/VGameModule.h"
 #include "Modules/VHallModule.h"
 #include "Modules/VLoginModule.h"
 #include "Modules/VMallModule.h"
@@ -37,6 +38,7 @@
 #include "Stage/Settings.h"
 #include "Stage/Testing/UITesting.h"
 #include "Stage/TextMetrics.h"
+#include "Table/VGameView.h"
 #include "UI/VLoading.h"
 #include "UI/VMessage.h"
 #include "UI/VMessageBox.h"
@@ -55,9 +57,11 @@ protected:
     void SetUp() override {
         stage::test::resetUi();
         stage::test::useResources(APP_RESOURCES);
-        // These screens are opened on a stand-in lobby layer: the real lobby screen stays shut.
+        // These screens are opened on a stand-in layer: the real lobby and table screens stay shut.
         VHallModule::Inst()->mOpenHallViewEvent.Remove(&VHallView::mControl);
         VHallModule::Inst()->mCloseHallViewEvent.Remove(&VHallView::mControl);
+        VGameModule::Inst()->mOpenGameViewEvent.Remove(&VGameView::mControl);
+        VGameModule::Inst()->mCloseGameViewEvent.Remove(&VGameView::mControl);
         VDeploySettings& deploy = VDeploySettings::Inst();
         deploy.Reset();
         deploy.Set(VDeploySettings::kLoginSignSalt, kSalt);

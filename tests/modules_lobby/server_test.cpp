@@ -235,7 +235,8 @@ TEST_F(LobbyServer, ProfileTemplatesAndRankingsComeFromTheServersData) {
     // Quick start with 30000 gold: the first table whose maximum buy-in reaches 10000; the table
     // server seats the player there, so the lobby closes for the table.
     h->mQuickStart = true;
-    EXPECT_EQ(Ask([h] { h->RequestRoomTemplates(); }), "closeHall");
+    // (the table screen, now open, asks for the friend list)
+    EXPECT_EQ(Ask([h] { h->RequestRoomTemplates(); }), "closeHall; friendList 1");
     EXPECT_TRUE(Pump([this] { return Count("CSPPlayerGameEnter") == 1; }));
 
     // Gold ranking: Whale, Ana, the guest, Bo.

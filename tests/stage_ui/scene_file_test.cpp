@@ -1,3 +1,4 @@
+#include "Stage/Files.h"
 #include "Stage/SceneFile/SceneReader.h"
 #include "Stage/Sprite.h"
 #include "UiFixture.h"
@@ -53,6 +54,34 @@ TEST_F(SceneFile, EachLoadBuildsAnIndependentTree) {
     a->removeFromParent();
     AutoreleasePool::getInstance().drain();
     EXPECT_EQ(lb->getString(), "Leave the table?");  // b is untouched by a's destruction
+}
+
+// A file is read once: a change on disk shows after the cache is purged (and every test starts with
+// a purged cache). Unknown attributes are still refused on every load.
+TEST_F(SceneFile, AFileIsReadOnceUntilTheCacheIsPurged) {
+    test::TempWritableFolder folder;
+    FileUtils* files = FileUtils::getInstance();
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.insert(paths.begin(), files->getWritablePath());
+    files->setSearchPaths(paths);
+    const std::string path = files->getWritablePath() + "csb/cached.csb";
+    files->createDirectory(files->getWritablePath() + "csb");
+    ASSERT_TRUE(files->writeStringToFile("<scene><Node name=\"first\"/></scene>", path));
+    Node* a = SceneReader::createNode("csb/cached.csb");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getName(), "first");
+    ASSERT_TRUE(files->writeStringToFile("<scene><Node name=\"second\"/></scene>", path));
+    EXPECT_EQ(SceneReader::createNode("csb/cached.csb")->getName(), "first");
+    SceneReader::purgeCache();
+    EXPECT_EQ(SceneReader::createNode("csb/cached.csb")->getName(), "second");
+
+    ASSERT_TRUE(files->writeStringToFile("<scene><Node name=\"x\" colour=\"1\"/></scene>", path));
+    SceneReader::purgeCache();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(SceneReader::createNode("csb/cached.csb"), nullptr);
+        EXPECT_NE(SceneReader::lastError().find("unknown attribute \"colour\""), std::string::npos)
+            << SceneReader::lastError();
+    }
 }
 
 TEST_F(SceneFile, LoadedWidgetsTakeTheirInitialState) {

@@ -46,6 +46,7 @@
 #include "UI/VLoading.h"
 #include "VClock.h"
 #include "VLocalServer.h"
+#include "VServerAccounts.h"
 #include "VServerTables.h"
 
 // "Ah", "Td": number then colour (d c h s); "??" for a card's back.
@@ -442,8 +443,8 @@ private:
     }
     // Server thread, once per loop pass: nothing lost, nothing made.
     void Audit() {
-        if (const VServerTables::Account* a = tables->FindAccountById(mLocalAccount.load()))
-            mLocalGold.store(a->gold);
+        if (const VServerAccount* a = server->Accounts().Find(static_cast<int32_t>(mLocalAccount.load())))
+            mLocalGold.store(a->data.Base.Gold);
         if (!mAuditOn.load()) return;
         if (const int32_t local = mLocalAccount.load()) mSeen.emplace(local, false);
         int64_t onTables = 0;
@@ -471,9 +472,12 @@ private:
         int64_t gold = 0;
         int64_t given = 0;
         for (const auto& seen : mSeen) {
-            const VServerTables::Account* a = tables->FindAccountById(seen.first);
-            if (a == nullptr) continue;
-            gold += a->gold;
+            // Bots keep their gold with the table server, players theirs in the account store.
+            const int32_t id = static_cast<int32_t>(seen.first);
+            const VServerAccount* a = server->Accounts().Find(id);
+            const int64_t botGold = seen.second ? tables->BotGold(id) : -1;
+            if (a == nullptr && botGold < 0) continue;
+            gold += a ? a->data.Base.Gold : botGold;
             given += seen.second ? mBotGold : mStartGold;
         }
         if (onTables + gold != given) {

@@ -47,6 +47,11 @@ VServerTable* VServerTables::FindTable(int32_t roomId) {
     return it == mTables.end() ? nullptr : it->second.get();
 }
 
+int64_t VServerTables::BotGold(int32_t id) const {
+    auto bot = mBots.find(id);
+    return bot == mBots.end() ? -1 : bot->second.gold;
+}
+
 std::vector<int32_t> VServerTables::RoomIds() const {
     std::vector<int32_t> ids;
     for (const auto& t : mTables) ids.push_back(t.first);

@@ -35,6 +35,8 @@ public:
     void SetSeed(uint64_t seed) { mSeed = seed; }
     VServerTable* FindTable(int32_t roomId);
     std::vector<int32_t> RoomIds() const;
+    // The gold a bot holds off the tables; -1 when no bot has that id.
+    int64_t BotGold(int32_t id) const;
 
     // Called with every packet a table sends to a client (everything about the table: the hand, seats,
     // chips, chat, the switches, the snapshot on entry and on a status request), with the table's view
