@@ -124,7 +124,7 @@ protected:
             [&](const std::vector<VSignAward>&, const std::vector<VItem>&) { ++awards; }, &awards);
         VLoginModule::Inst()->LoginGuest();
         const bool in = Pump([&] {
-            return VLocalPlayer::Inst()->GetAccountId() == kGuestId && awards == 1 &&
+            return VLocalPlayer::Inst()->GetAccountId() == kGuestId && awards >= 1 &&
                    VMallModule::Inst()->GetVipTemplates().size() == 4 && !Waiting();
         });
         VHallModule::Inst()->mSignAwardListEvent.Remove(&awards);

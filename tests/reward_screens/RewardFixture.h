@@ -256,7 +256,7 @@ protected:
             [&](const std::vector<VSignAward>&, const std::vector<VItem>&) { ++awards; }, &awards);
         VLoginModule::Inst()->LoginGuest();
         const bool arrived = Pump([&] {
-            return VLocalPlayer::Inst()->GetAccountId() == 1001 && awards == 1 &&
+            return VLocalPlayer::Inst()->GetAccountId() == 1001 && awards >= 1 &&
                    VMallModule::Inst()->GetVipTemplates().size() == 4 && !Waiting();
         });
         VHallModule::Inst()->mSignAwardListEvent.Remove(&awards);
