@@ -123,10 +123,12 @@ protected:
         VHallModule::Inst()->mSignAwardListEvent.Add(
             [&](const std::vector<VSignAward>&, const std::vector<VItem>&) { ++awards; }, &awards);
         VLoginModule::Inst()->LoginGuest();
-        const bool in = Pump([&] {
-            return VLocalPlayer::Inst()->GetAccountId() == kGuestId && awards >= 1 &&
-                   VMallModule::Inst()->GetVipTemplates().size() == 4 && !Waiting();
-        });
+        const bool in = Pump(
+            [&] {
+                return VLocalPlayer::Inst()->GetAccountId() == kGuestId && awards >= 1 &&
+                       VMallModule::Inst()->GetVipTemplates().size() == 4 && !Waiting();
+            },
+            kLoginPatience);
         VHallModule::Inst()->mSignAwardListEvent.Remove(&awards);
         ASSERT_TRUE(in);
         // Whatever the login showed is not the screens' business: the overlay, and the daily
@@ -141,6 +143,8 @@ protected:
     }
 
     // Frames of 25 ms until `done` holds; the bound is for the network threads, in real time.
+    // A login under a sanitizer on a loaded machine can take a while; the bound only catches a hang.
+    static constexpr double kLoginPatience = 60;
     template <class F>
     bool Pump(F done, double seconds = 10) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

@@ -68,10 +68,12 @@ protected:
         ASSERT_TRUE(app.launch());
         ASSERT_TRUE(Pump([] { return VGame::Inst()->GetSession()->IsConnected(); }));
         VLoginModule::Inst()->LoginGuest();
-        ASSERT_TRUE(Pump([] {
-            return VHallView::mControl.GetView() && VLocalPlayer::Inst()->GetAccountId() == 1001 &&
-                   VMallModule::Inst()->GetVipTemplates().size() == 4 && !Waiting();
-        }));
+        ASSERT_TRUE(Pump(
+            [] {
+                return VHallView::mControl.GetView() && VLocalPlayer::Inst()->GetAccountId() == 1001 &&
+                       VMallModule::Inst()->GetVipTemplates().size() == 4 && !Waiting();
+            },
+            60));
         lobby = VHallView::mControl.GetView();
         // The daily rewards open after the login; they are another screen's.
         Pump([] { return VDailyRewardsView::mControl.GetView() != nullptr; }, 2);

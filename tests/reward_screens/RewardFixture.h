@@ -255,15 +255,19 @@ protected:
         VHallModule::Inst()->mSignAwardListEvent.Add(
             [&](const std::vector<VSignAward>&, const std::vector<VItem>&) { ++awards; }, &awards);
         VLoginModule::Inst()->LoginGuest();
-        const bool arrived = Pump([&] {
-            return VLocalPlayer::Inst()->GetAccountId() == 1001 && awards >= 1 &&
-                   VMallModule::Inst()->GetVipTemplates().size() == 4 && !Waiting();
-        });
+        const bool arrived = Pump(
+            [&] {
+                return VLocalPlayer::Inst()->GetAccountId() == 1001 && awards >= 1 &&
+                       VMallModule::Inst()->GetVipTemplates().size() == 4 && !Waiting();
+            },
+            kLoginPatience);
         VHallModule::Inst()->mSignAwardListEvent.Remove(&awards);
         ASSERT_TRUE(arrived);
         Pump([] { return false; }, 0.1);
     }
 
+    // A login under a sanitizer on a loaded machine can take a while; the bound only catches a hang.
+    static constexpr double kLoginPatience = 60;
     template <class F>
     bool Pump(F done, double seconds = 10) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

@@ -260,7 +260,8 @@ protected:
     bool LoginAsGuest(int accountId) {
         if (!stage::test::click(StartupScreen(), "login_ui/Panel_1/Panel_facebook_login/Button_quick_start"))
             return false;
-        if (!Pump([&] { return lobby && VLocalPlayer::Inst()->GetAccountId() == accountId && !Waiting(); }) ||
+        if (!Pump([&] { return lobby && VLocalPlayer::Inst()->GetAccountId() == accountId && !Waiting(); },
+                  60) ||
             !Settle())
             return false;
         // The daily sign-in popup the lobby opens after a login is not these screens' business.
