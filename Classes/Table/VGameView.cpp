@@ -375,8 +375,9 @@ bool VGameView::init() {
 }
 
 void VGameView::BindControls() {
-    // The menu, the chart, the shop and chat buttons, the raise panel and the bottom panel are bound
-    // by the action panel and the table menu, which are built separately.
+    // The menu, the chart, the shop and chat buttons are bound by the table menu, which is built
+    // separately.
+    BindActionControls();
 }
 
 void VGameView::update(float) {
@@ -606,16 +607,6 @@ void VGameView::OnEmoji(int, int, int) {}
 void VGameView::OnChatVoice(int, const std::string&, int) {}
 void VGameView::OnEnableChat(bool) {}
 void VGameView::OnRoomLock(bool) {}
-
-// ---- the action panel's hooks ----
-
-void VGameView::UpdateBottomPanle(int) {
-    // Hook: the action panel sets its buttons for the seat to act.
-}
-
-void VGameView::ShowRisePanle(bool show) {
-    mRisePanel->setVisible(show);
-}
 
 void VGameView::HidePanels() {
     mBottomPanel->setVisible(false);

@@ -24,7 +24,9 @@ namespace ui {
 class Button;
 class CheckBox;
 class ListView;
+class Slider;
 class Text;
+class TextBMFont;
 class Widget;
 }  // namespace ui
 }  // namespace stage
@@ -164,10 +166,51 @@ public:
     void OnDealCards(const std::vector<VCard>& ownCards, const std::vector<int>& seats, int localSeat);
     void OnSetHandType(int seat, int handType, const std::vector<VCard>& cards, int localSeat);
 
-    // ---- the action panel's hooks (the panel itself is built with the action controls) ----
+    // ---- the action panel and the raise controls (VGameViewActions.cpp) ----
+    // Sets the bottom panel for the seat whose turn starts; on the local turn a selected pre-action
+    // box fires here.
     void UpdateBottomPanle(int turnSeat);
     void ShowRisePanle(bool show);
+    void ShowSlider(int);
+    // The raise panel's confirm: the slider's amount, or every chip at the slider's end.
+    void OnButtonAllinCallback(stage::Ref* sender);
 
+private:
+    void BindActionControls();
+    // The local seat's chips as its seat view shows them; false when there is no such view.
+    bool SelfChips(long long& chips) const;
+    bool FirePreAction();
+    void ChooseQuickBets(long long chips);
+    void OnRiseClicked();
+    void OnRiseSlider(stage::Ref* sender, int eventType);
+    float SliderRatio() const;
+    // What the slider's ratio puts in now, rounded down to whole big blinds.
+    long long SliderAmount(long long chips, float ratio) const;
+
+    bool mActionsBound = false;  // every widget of the two panels was found
+    stage::ui::Widget* mQuickBet = nullptr;
+    std::array<stage::ui::Button*, 3> mQuickPotButtons{};
+    std::array<stage::ui::Button*, 3> mQuickBlindButtons{};
+    stage::ui::Button* mFoldButton = nullptr;
+    stage::ui::Button* mFollowButton = nullptr;
+    stage::Node* mFollowLabel = nullptr;
+    stage::Node* mSeeLabel = nullptr;
+    stage::Node* mFollowNum = nullptr;
+    stage::ui::TextBMFont* mFollowAmount = nullptr;
+    stage::ui::Button* mRiseButton = nullptr;
+    stage::Node* mRaiseLabel = nullptr;
+    stage::Node* mAllinLabel = nullptr;
+    stage::Node* mFollowLabel2 = nullptr;
+    stage::Node* mSeeLabel2 = nullptr;
+    stage::ui::Slider* mRiseSlider = nullptr;
+    stage::ui::Widget* mSliderFill = nullptr;
+    stage::Node* mSliderFillImage = nullptr;
+    stage::ui::Button* mRiseConfirm = nullptr;
+    stage::ui::Text* mRiseAmount = nullptr;
+    stage::ui::Button* mRiseAllin = nullptr;
+    stage::ui::Button* mRiseSure = nullptr;
+
+public:
     // ---- state the action panel reads ----
     int GetSlotSelf() const { return mSlotSelf; }
     int GetBankerSlot() const { return mBankerSlot; }
