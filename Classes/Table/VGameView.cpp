@@ -377,6 +377,7 @@ bool VGameView::init() {
 void VGameView::BindControls() {
     // The menu, the chart, the shop and chat buttons, the raise panel and the bottom panel are bound
     // by the action panel and the table menu, which are built separately.
+    BindChatControls();
 }
 
 void VGameView::update(float) {
