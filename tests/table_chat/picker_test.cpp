@@ -426,4 +426,19 @@ TEST_F(ChatPicker, ChatArrivingWhileOpenIsAddedToTheHistory) {
     EXPECT_EQ(Text(picker->GetHistoryList()->getItems().back(), "Text_27"), "text 29");
 }
 
+TEST_F(ChatPicker, ALongSenderNameIsCutToItsLabel) {
+    AtTable(2);
+    SitDown(7, 107, "A player with a very long name indeed, longer than the label", 1000);
+    ChatFromServer(7, -1, "hi");
+    VChatSelectView* picker = OpenPicker();
+    ASSERT_NE(picker, nullptr);
+    auto* name = test::find<ui::Text>(picker->GetHistoryList()->getItems().back(), "Text_26");
+    ASSERT_NE(name, nullptr);
+    const std::string shown = name->getString();
+    ASSERT_GT(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    EXPECT_EQ(shown.rfind("A player", 0), 0u);
+    EXPECT_LE(name->getContentSize().width, 240);
+}
+
 }  // namespace
