@@ -375,9 +375,9 @@ bool VGameView::init() {
 }
 
 void VGameView::BindControls() {
-    // The menu, the chart, the shop and chat buttons are bound by the table menu, which is built
-    // separately.
+    // The menu, the chart and the shop button are bound by the table menu.
     BindActionControls();
+    BindChatControls();
 }
 
 void VGameView::update(float) {

@@ -235,6 +235,9 @@ private:
     void Subscribe();
     void Unsubscribe();
     void BindControls();
+    // The chat button, which opens the chat picker (VGameViewChat.cpp).
+    void BindChatControls();
+    void OnClickChat();
     bool FindWidgets(stage::Node* table, stage::Node* controls);
     // The owned seats, pot stacks and menu entries; safe to run twice.
     void FreeOwned();
