@@ -375,13 +375,9 @@ bool VGameView::init() {
 }
 
 void VGameView::BindControls() {
-    // The menu, the chart, the shop and chat buttons, the raise panel and the bottom panel are bound
-    // by the action panel and the table menu, which are built separately.
-}
-
-void VGameView::update(float) {
-    // The once-a-second refresh of the clock, the network signal and the next-blinds count-down
-    // belongs to the table menu and clock, which are built separately.
+    // The chat button, the raise panel and the bottom panel are bound by the chat picker and the
+    // action panel, which are built separately.
+    BindMenuControls();
 }
 
 // ---- seats and positions ----
@@ -589,23 +585,6 @@ void VGameView::OnPlayerData(const VPlayerData&, bool) {
 void VGameView::OnOpenInviteView() {
     // Hook: the invite-friends layer, built with the invite screen.
 }
-
-void VGameView::OpenMallView(int tab) {
-    // Hook: the shop layer is added here once the shop screen is built; its tab follows the signal.
-    VMallModule::Inst()->mChangeMallTabEvent(tab);
-}
-
-// ---- table messages (not built yet) ----
-
-void VGameView::OnSNGResult(int, int, int) {}
-void VGameView::OnGameNextBlindsNotify(int, int) {}
-void VGameView::OnGameBlindsUpdate(int) {}
-void VGameView::OnChatFace(int, const std::string&) {}
-void VGameView::OnChatText(int, const std::string&, int, const std::string&, int) {}
-void VGameView::OnEmoji(int, int, int) {}
-void VGameView::OnChatVoice(int, const std::string&, int) {}
-void VGameView::OnEnableChat(bool) {}
-void VGameView::OnRoomLock(bool) {}
 
 // ---- the action panel's hooks ----
 
