@@ -8,6 +8,7 @@
 #include "Lobby/VMallView.h"
 #include "Lobby/VPlayerInfoView.h"
 #include "Lobby/VRankListView.h"
+#include "Lobby/VSettingView.h"
 #include "Lobby/VShopOpener.h"
 #include "Modules/VGameModule.h"
 #include "Modules/VLoginModule.h"
@@ -16,9 +17,11 @@
 #include "Platform/VBillingManager.h"
 #include "Platform/VJavaNatives.h"
 #include "Stage/Director.h"
+#include "Table/VBenefit.h"
 #include "Table/VEffect.h"
 #include "Table/VEmoji.h"
 #include "Table/VFace.h"
+#include "Table/VGameView.h"
 #include "Table/VHandView.h"
 #include "UI/VLoading.h"
 #include "UI/VMessageBox.h"
@@ -31,6 +34,9 @@ namespace {
 // registers on mStartEvent, into every program that starts the game.
 [[maybe_unused]] __attribute__((used)) VGameModule* (*const kTableModule)() = &VGameModule::Inst;
 
+// The owner of the relief popup's subscription, so that installing twice subscribes once.
+char sReliefOffers;
+
 // Consecutive connect failures; a successful connect leaves it as it is.
 int sConnectFailures = 0;
 
@@ -41,8 +47,8 @@ void EndEngine() {
 }  // namespace
 
 // The labels' width clamp, the Facebook login entry, the store's reports, the profile's best-hand
-// row (a card row of the table's parts) and the dialogs that lobby dialogs open over themselves reach the
-// real modules from here on. The natives call these on the main thread; the billing agent is looked up there.
+// row (a card row of the table's parts), the dialogs that lobby dialogs and the table screen open over
+// themselves and the relief-chips popup reach the real modules from here on. The natives call these on the main thread; the billing agent is looked up there.
 void VGame::InstallServices() {
     InstallTextClamp();
     VPlayerInfoView::SetCardRowMaker([](const std::vector<VCard>& cards) -> stage::Node* {
@@ -52,6 +58,15 @@ void VGame::InstallServices() {
     });
     // The shop over the VIP view and the wheel, and the profile over the rankings.
     VShopOpener::SetCreator([]() -> stage::Node* { return VMallView::create(); });
+    // The table screen's settings and shop buttons, and the relief-chips popup on each offer.
+    VGameView::SetSettingViewMaker([]() -> stage::Node* { return VSettingView::create(); });
+    VGameView::SetMallViewMaker([]() -> stage::Node* { return VMallView::create(); });
+    VGameModule::Inst()->mBrokeSupplyNotifyEvent.Remove(&sReliefOffers);
+    VGameModule::Inst()->mBrokeSupplyNotifyEvent.Add(
+        [](int supplyGold, int takenCount, int maxCount) {
+            if (VBenefit* relief = VBenefit::create()) relief->Show(supplyGold, takenCount, maxCount);
+        },
+        &sReliefOffers);
     VRankListView::SetProfileOpener([](stage::Node* parent, const VPlayerData* other, bool isFriend) {
         VPlayerInfoView* profile = VPlayerInfoView::create();
         if (!profile || !parent) return;

@@ -375,14 +375,10 @@ bool VGameView::init() {
 }
 
 void VGameView::BindControls() {
-    // The menu, the chart and the shop button are bound by the table menu.
+    // The table's controls: the action panel, the chat button, the menu and its entries.
     BindActionControls();
     BindChatControls();
-}
-
-void VGameView::update(float) {
-    // The once-a-second refresh of the clock, the network signal and the next-blinds count-down
-    // belongs to the table menu and clock, which are built separately.
+    BindMenuControls();
 }
 
 // ---- seats and positions ----
@@ -591,22 +587,6 @@ void VGameView::OnOpenInviteView() {
     // Hook: the invite-friends layer, built with the invite screen.
 }
 
-void VGameView::OpenMallView(int tab) {
-    // Hook: the shop layer is added here once the shop screen is built; its tab follows the signal.
-    VMallModule::Inst()->mChangeMallTabEvent(tab);
-}
-
-// ---- table messages (not built yet) ----
-
-void VGameView::OnSNGResult(int, int, int) {}
-void VGameView::OnGameNextBlindsNotify(int, int) {}
-void VGameView::OnGameBlindsUpdate(int) {}
-void VGameView::OnChatFace(int, const std::string&) {}
-void VGameView::OnChatText(int, const std::string&, int, const std::string&, int) {}
-void VGameView::OnEmoji(int, int, int) {}
-void VGameView::OnChatVoice(int, const std::string&, int) {}
-void VGameView::OnEnableChat(bool) {}
-void VGameView::OnRoomLock(bool) {}
 
 void VGameView::HidePanels() {
     mBottomPanel->setVisible(false);

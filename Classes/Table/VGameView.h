@@ -7,6 +7,7 @@
 // Opened and closed by the table module's open and close signals (mControl); the tutorial builds one
 // of its own with create() and drives it through the public operations below.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,8 +139,7 @@ public:
     void OpenMallView(int tab);
     void OnPlayerData(const VPlayerData& player, bool isFriend);
 
-    // Table messages, the clock, blinds, chat and the owner's switches: subscribed here, shown by
-    // the table-messages half of the screen, which is not built yet (these do nothing so far).
+    // Table messages, the clock, blinds, chat and the owner's switches (VGameViewMenu.cpp).
     void OnSNGResult(int rank, int goldAward, int diamondAward);
     void OnGameNextBlindsNotify(int nextBigBlind, int seconds);
     void OnGameBlindsUpdate(int bigBlind);
@@ -229,6 +229,54 @@ public:
     stage::ui::Text* GetPotLabel() const { return mPotLabel; }
     stage::ui::Widget* GetBottomPanel() const { return mBottomPanel; }
     stage::ui::Widget* GetRisePanel() const { return mRisePanel; }
+
+    // ---- the table menu, the clock, the shop and settings buttons (VGameViewMenu.cpp) ----
+    // The settings and shop screens belong to the lobby's layer, above this one: the app installs
+    // how each is made (a new autoreleased layer, or null).
+    using LayerMaker = std::function<stage::Node*()>;
+    static void SetSettingViewMaker(LayerMaker maker);
+    static void SetMallViewMaker(LayerMaker maker);
+    // The frame time gathered towards the next refresh; one for every table screen.
+    static float GetClockTimer() { return sClockTimer; }
+    static void ResetClockTimer() { sClockTimer = 0; }
+    // Seconds before the first refresh, and between two refreshes after it.
+    static constexpr float kFirstRefresh = 2.0f;
+    static constexpr float kRefreshStep = 1.0f;
+    static constexpr float kChartOpenMove = 0.8f;
+    static constexpr float kChartCloseMove = 0.3f;
+    static constexpr const char* kChatSoundPattern = "Sound/chat/%schat_%02d.ogg";
+    // Fills the menu for the table and the seat as they are now.
+    void InitMenuButtonList();
+    void SetRoomLock();
+    void SetEnableChat();
+    void UpdateWifi();
+    // Shows the icon of a signal level 1 to 4 alone and hides them all for 0; any other level
+    // changes nothing.
+    void ShowWifiLevel(int level);
+    // The shop added over the table and turned to `tab`; null when it could not be made.
+    stage::Node* OpenShop(int tab);
+    stage::ui::Widget* GetMenu() const { return mMenu; }
+    stage::ui::ListView* GetMenuList() const { return mMenuList; }
+    stage::ui::Widget* GetHelp() const { return mHelp; }
+
+private:
+    void BindMenuControls();
+    void HideMenu();
+    void OnMenuLeave();
+    void OnMenuStandUp();
+    void OnMenuChangeRoom();
+    void OnMenuSettings();
+    void OnMenuChart();
+    void OnCloseChart();
+    void OnShopButton();
+    // While the local seat plays the hand, a box that asks first; otherwise `send` at once.
+    void ConfirmWhilePlaying(void (*send)());
+    void OfferMenuEntry(stage::ui::Button* entry);
+    void ParkMenuEntry(stage::ui::Button* entry);
+    void SetLockFaces(bool locked);
+    void SetChatFaces(bool chatFlag);
+    void RefreshTick();
+    static float sClockTimer;
 
 private:
     VGameView();
