@@ -1,8 +1,12 @@
 // The tutorial's script: the lobby's guide button starts it over the lobby's place, each of its 44
 // steps waits for exactly its own button or timer, the all-in needs the slider at its very end, and
 // the table shows the scripted hand: chips, pot, board, shown hands and the result.
+#include <unistd.h>
+
+#include <filesystem>
 #include <map>
 
+#include "Stage/Files.h"
 #include "TutorialFixture.h"
 #include "VTexasDefine.h"
 
@@ -50,6 +54,28 @@ TEST_F(TutorialScript, TheGuideButtonClosesTheLobbyAndPutsTheTutorialOnTheScene)
     EXPECT_EQ(t->GetTipText()->getString(), VLocalize::Inst()->GetText("TutorialTips_0"));
     EXPECT_FALSE(t->GetPlayButton()->isVisible());
     EXPECT_EQ(t->GetTable()->GetPlayerViews().size(), 0u);  // the table fills at step 2
+}
+
+TEST_F(TutorialScript, ATutorialThatCannotBeBuiltLeavesTheLobbyOpen) {
+    // The table's controls without the tutorial's exit button: a broken asset.
+    std::string controls = stage::FileUtils::getInstance()->getStringFromFile(VGameView::kControlsSceneFile);
+    const std::string exitButton = "name=\"Button_exit\"";
+    ASSERT_NE(controls.find(exitButton), std::string::npos);
+    controls.replace(controls.find(exitButton), exitButton.size(), "name=\"Button_gone\"");
+    const std::filesystem::path overlay =
+        std::filesystem::temp_directory_path() / ("tutorial-overlay-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(overlay / "csb");
+    ASSERT_TRUE(stage::FileUtils::getInstance()->writeStringToFile(
+        controls, (overlay / VGameView::kControlsSceneFile).string()));
+    stage::test::useResources(APP_RESOURCES, {overlay.string() + "/"});
+
+    EXPECT_EQ(StartFromLobby(), nullptr);
+    EXPECT_EQ(VHallView::mControl.GetView(), lobby);
+    EXPECT_EQ(VLocalPlayer::Inst()->GetState(), PlayerState_Hall);
+    EXPECT_EQ(RunningScene()->getChildByName(VTutorialView::kName), nullptr);
+    stage::test::stepFrames(1);
+    EXPECT_EQ(VGameModule::Inst()->mPreFlopEvent.Size(), 0u);  // its table went with it
+    std::filesystem::remove_all(overlay);
 }
 
 TEST_F(TutorialScript, TheFortyFourStepsRunInOrderEachWaitingForItsOwnButtonOrTimer) {
