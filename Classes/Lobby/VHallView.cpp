@@ -31,6 +31,7 @@
 #include "Stage/Sprite.h"
 #include "Stage/UI/UI.h"
 #include "Table/VEffect.h"
+#include "Table/VTutorialView.h"
 #include "UI/VLoading.h"
 #include "UI/VMessage.h"
 #include "UI/VMessageBox.h"
@@ -63,10 +64,6 @@ void OnClick(ui::Widget* widget, std::function<void()> handler) {
 
 // ---- the lobby's dialogs, each added as a child of the lobby ----
 
-void NotBuiltIn(const char* dialog) {
-    log("VHallView: %s is not built in", dialog);
-}
-
 template <class Dialog>
 Dialog* AddDialog(VHallView* lobby) {
     Dialog* dialog = Dialog::create();
@@ -95,10 +92,23 @@ void AddPlayerInfoView(VHallView* lobby) {
 }
 // The tutorial: the lobby closes (VHallModule::CloseHallView), then, when a scene runs, a
 // VTutorialView named "TutorialView" goes on it and the player's state becomes PlayerState_Guide.
-// Nothing of the lobby may be touched after the close. Without the tutorial in the build the lobby
-// stays open, so the player is not left on an empty scene.
+// Nothing of the lobby may be touched after the close. A tutorial that cannot be built (a broken
+// asset, logged) leaves the lobby open, so the player is not left on an empty scene.
 void StartTutorial() {
-    NotBuiltIn("VTutorialView");
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene) {
+        VHallModule::Inst()->CloseHallView();
+        return;
+    }
+    VTutorialView* tutorial = VTutorialView::create();
+    if (!tutorial) {
+        log("VHallView: the tutorial could not be built");
+        return;
+    }
+    VHallModule::Inst()->CloseHallView();
+    tutorial->setName(VTutorialView::kName);
+    scene->addChild(tutorial);
+    VLocalPlayer::Inst()->SetState(PlayerState_Guide);
 }
 
 }  // namespace

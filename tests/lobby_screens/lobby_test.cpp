@@ -158,7 +158,6 @@ TEST_F(Lobby, EachButtonSendsItsRequestAfterTheClickSound) {
         {kCenter + "Button_hall/Button_2", {"CSPRoomTemplateList"}, false},
         {kCenter + "Button_match", {"CSPSNGTemplates"}, false},
         {kCenter + "Button_match/Button_3", {"CSPSNGTemplates"}, false},
-        {kCenter + "Button_guide", {}, false},
     };
     for (const Case& c : cases) {
         const int before = Clicks();
@@ -175,7 +174,7 @@ TEST_F(Lobby, EachButtonSendsItsRequestAfterTheClickSound) {
         RunningScene()->removeChildByName(VLoading::kName);
     }
     EXPECT_FALSE(VHallModule::Inst()->mQuickStart);
-    EXPECT_EQ(VHallView::mControl.GetView(), lobby);  // the tutorial is not in this build: still here
+    // The guide button closes the lobby for the tutorial: tests/tutorial.
 
     ASSERT_TRUE(Click(kCenter + "Button_quick_start/Button_1"));
     EXPECT_EQ(Sent(), std::vector<std::string>{"CSPRoomTemplateList"});
