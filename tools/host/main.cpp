@@ -82,10 +82,21 @@ int main(int argc, char** argv) {
     std::unique_ptr<AppDelegate> app(VNativeAppInit());
     if (!app) return 1;
     VWatchHost();
+    VHostTable table;
+    VScreenWatcher screens;
+    VServerLogReports reports(options.serverLog);
     VHostScriptRunner runner(std::move(actions), [](const std::string& line) {
         stage::logWithTag(stage::LogLevel::Info, "host", "%s", line.c_str());
     });
+    runner.SetTable(&table);
+    if (!options.serverLog.empty())
+        runner.SetServerReports(
+            [&reports](int32_t id, VSettledHand& hand) { return reports.Latest(id, hand); });
     stage::Director* director = stage::Director::getInstance();
+    director->addFrameHook(stage::FramePhase::EndOfFrame, [&table, &screens](float dt) {
+        table.AfterFrame(dt);
+        screens.AfterFrame();
+    });
     if (options.hasScript) {
         director->addFrameHook(stage::FramePhase::EndOfFrame, [&runner, director](float dt) {
             if (!runner.Tick(dt)) director->end();
