@@ -148,9 +148,9 @@ bool ParseAction(const std::string& text, VHostAction& a, std::string& why) {
         a.kind = VHostAction::ExpectAction;
         std::string kinds;
         words >> kinds;
-        std::stringstream each(kinds);
+        std::stringstream each(kinds + "|");
         std::string word;
-        while (std::getline(each, word, '|')) {
+        while (!kinds.empty() && std::getline(each, word, '|')) {
             VHostTable::Action action;
             if (!VHostTable::ParseAction(word, action)) {
                 why = "expect-action takes check, call, raise, allin or fold, joined by '|'";
