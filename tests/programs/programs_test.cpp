@@ -139,7 +139,7 @@ TEST_F(Programs, TheServerNeverRepeatsAnArgumentItDoesNotKnow) {
 TEST_F(Programs, TheMainJobStopsAtOnceOnABadArgumentOrATakenPort) {
     last = Start(RUN_MAIN_SCRIPT, {"ten"}, {"NO_BUILD=1", std::string("BUILD_DIR=") + PROGRAMS_BUILD_DIR});
     EXPECT_EQ(last.status, 1);
-    EXPECT_NE(last.err.find("run-main.sh: the argument is the seconds of session, a whole number"),
+    EXPECT_NE(last.err.find("run-main.sh: the argument is the longest run in seconds, a whole number"),
               std::string::npos)
         << last.err;
 

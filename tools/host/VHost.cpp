@@ -118,8 +118,9 @@ the environment: a command line is visible to every user of the machine. ServerA
 LoginKey (a guest account in place of the device identity) is a build setting of development builds
 (cmake -DVT_LOGIN_KEY=...), not read at run time. No value of a secret is ever logged.
 
-Exit status: 0 when the script ran to its end (or the app ended itself), 1 when an action failed,
-the launch failed or a folder or the script file cannot be used, 2 for a bad command line or bad
+Exit status: 0 when the script ran to its end (without a script: when the app ended itself), 1 when
+an action failed, the run ended before the script did (--run-seconds, or the app ended itself), the
+launch failed or a folder or the script file cannot be used, 2 for a bad command line or bad
 deployment settings.
 
 Example (guest login, then 10 s of session; the salt in the writable folder's deploy.cfg or in the

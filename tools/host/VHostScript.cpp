@@ -288,7 +288,8 @@ bool VHostScriptRunner::Run(const VHostAction& a, double dt) {
                 return true;
             }
             say("click " + a.path);
-            if (!stage::test::tap(node)) Fail(a, "the click on " + a.path + " reached nothing");
+            if (!stage::test::tap(node))
+                Fail(a, "the click on " + a.path + " reached nothing (hidden, covered or not a widget)");
             return true;
         }
         case VHostAction::Type: {

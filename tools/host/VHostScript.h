@@ -104,6 +104,8 @@ public:
     bool Tick(double dt);
     bool Done() const { return mNext >= mActions.size() || mFailed || mQuit || mStoppedAtMark; }
     bool Failed() const { return mFailed; }
+    // The line of the action that runs now (0 when none).
+    int CurrentLine() const { return mNext < mActions.size() ? mActions[mNext].line : 0; }
     const std::string& Error() const { return mError; }
 
 private:

@@ -117,5 +117,12 @@ int main(int argc, char** argv) {
         std::cerr << "host: " << runner.Error() << "\n";
         return 1;
     }
+    if (options.hasScript && !runner.Done()) {
+        const std::string why = "the run ended before the script did (at script line " +
+                                std::to_string(runner.CurrentLine()) + ")";
+        stage::logWithTag(stage::LogLevel::Info, "host", "%s", why.c_str());
+        std::cerr << "host: " << why << "\n";
+        return 1;
+    }
     return 0;
 }
