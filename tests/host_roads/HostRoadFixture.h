@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -44,6 +45,8 @@ protected:
         stage::test::useResources(APP_RESOURCES);
         // The whole story stays readable: every line of a road is kept.
         stage::LogRecorder::setCapacity(1 << 20);
+        // VT_HOST_ROADS_ECHO=1 shows it, as the host would.
+        if (std::getenv("VT_HOST_ROADS_ECHO")) stage::LogRecorder::setEcho(true);
         VDeploySettings& deploy = VDeploySettings::Inst();
         deploy.Reset();
         deploy.Set(VDeploySettings::kLoginSignSalt, kSalt);
