@@ -1,6 +1,6 @@
 // The account road from the shipped script, in one process against the local game server: the
 // friends, a friend request accepted, a mail's attachments claimed, the rankings, the account switch
-// in the settings and a second login.
+// in the settings, a second login and the quit prompt.
 #include "Core/VLocalPlayer.h"
 #include "HostRoadFixture.h"
 
@@ -13,6 +13,8 @@ TEST_F(AccountRoad, FriendsMailRankingsAndASecondLoginAfterTheAccountSwitch) {
     StartServer("guid-test-device");
     ASSERT_TRUE(Play(ReadScript("account-road.txt")));
     EXPECT_EQ(Logged("reached second-login"), 1);
+    // The quit prompt's yes ends the app.
+    EXPECT_TRUE(stage::Director::getInstance()->isEnded());
     for (const char* seen : {"screen opened: VSocialView", "screen opened: VMailView",
                              "screen opened: VRankListView", "screen opened: VSettingView", "toast: "})
         EXPECT_GE(Logged(seen), 1) << seen;
