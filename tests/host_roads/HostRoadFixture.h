@@ -122,8 +122,8 @@ protected:
             VClock::AdvanceSeconds(0.025);
             director->step(0.025f);
             table.AfterFrame(0.025);
-            screens.AfterFrame();
             running = runner.Tick(0.025) && !director->isEnded();
+            screens.AfterFrame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         chipChecks += runner.ChipChecks();

@@ -93,15 +93,14 @@ int main(int argc, char** argv) {
         runner.SetServerReports(
             [&reports](int32_t id, VSettledHand& hand) { return reports.Latest(id, hand); });
     stage::Director* director = stage::Director::getInstance();
-    director->addFrameHook(stage::FramePhase::EndOfFrame, [&table, &screens](float dt) {
+    // The hand's pay-out is recorded before the script reads it; the screens are logged after the
+    // script's actions of the frame, so a screen a click opens follows the click in the log.
+    const bool scripted = options.hasScript;
+    director->addFrameHook(stage::FramePhase::EndOfFrame, [&, scripted, director](float dt) {
         table.AfterFrame(dt);
+        if (scripted && !runner.Tick(dt)) director->end();
         screens.AfterFrame();
     });
-    if (options.hasScript) {
-        director->addFrameHook(stage::FramePhase::EndOfFrame, [&runner, director](float dt) {
-            if (!runner.Tick(dt)) director->end();
-        });
-    }
 
     stage::HostOptions host;
     host.writablePath = options.writablePath;
