@@ -99,6 +99,16 @@ public:
     }
     ~StandInPanel() { M()->mPollingMenuEvent.Remove(this); }
 
+    // The chat button sends the first quick text at once (the chat picker stands between them).
+    static void BindChat() {
+        VGameView* view = VGameView::mControl.GetView();
+        auto* chat = dynamic_cast<stage::ui::Widget*>(view->GetRootPanel()->findDescendantByName("btn_chat"));
+        ASSERT_NE(chat, nullptr);
+        chat->setVisible(true);
+        chat->setEnabled(true);
+        chat->addClickEventListener([](stage::Ref*) { M()->ChatText(0); });
+    }
+
 private:
     static VGameModule* M() { return VGameModule::Inst(); }
     static long long Chips() {
@@ -146,13 +156,16 @@ TEST_F(MainRoad, TheGuestSitsAtAQuickGameAndTheChipsAgreeWithTheServerAfterEvery
 }
 
 // The script's hand steps (a call, a raise with the slider, a fold, an all-in) against the server, on
-// the stand-in panel: what the script waits for, expects and checks holds whatever the bots do.
+// the stand-in panel, and a chat text relayed: what the script waits for, expects and checks holds
+// whatever the bots do.
 TEST_F(MainRoad, TheScriptsHandStepsPlayWholeHandsOnAStandInPanel) {
     StartServer("guid-main-road");
     const std::string script = ReadScript("main-road.txt");
     ASSERT_TRUE(Play(script, "actions"));
     StandInPanel panel(table.TurnPending());
     ASSERT_TRUE(Play(Section(script, "actions", "chat"), "", 180));
+    StandInPanel::BindChat();
+    ASSERT_TRUE(Play("click btn_chat; expect-chat text"));
     ASSERT_TRUE(Play(Section(script, "allin", "leave"), "", 120));
     EXPECT_EQ(chipChecks, 4);
     std::vector<VHostTable::Action> kinds;
