@@ -1,25 +1,31 @@
 #!/usr/bin/env bash
-# The main job: builds the client, starts the local game server, then the desktop host, which shows
-# the start-up screen, logs in as a guest, keeps the session alive for a while and stops by itself.
-#   scripts/run-main.sh [seconds of session, a whole number, default 10]
+# The main job: builds the client, starts the local game server with its bots, then the desktop host,
+# which plays the main road from its script (tools/host/scripts/main-road.txt): a guest login, the
+# lobby, the shop and the profile, a quick game of whole hands with the action panel, chat, leaving the
+# table and quitting. The host checks every seat's chips against the server's report after each hand.
+# Both programs stop by themselves: the host at the script's end, the server once its client has gone.
+#   scripts/run-main.sh [longest run in seconds, a whole number, default 600]
 # PORT (default 7788) and BUILD_DIR (default build) may be set in the environment; NO_BUILD=1 uses the
-# programs already built in BUILD_DIR.
+# programs already built in BUILD_DIR. SCRIPT names another host script (the account road:
+# SCRIPT=tools/host/scripts/account-road.txt DEVICE_ID=guid-test-device), DEVICE_ID the device identity.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-seconds="${1:-10}"
+seconds="${1:-600}"
 port="${PORT:-7788}"
 build="${BUILD_DIR:-$root/build}"
+script="${SCRIPT:-$root/tools/host/scripts/main-road.txt}"
 
 fail() {
   echo "run-main.sh: $*" >&2
   exit 1
 }
 case "$seconds" in
-  '' | *[!0-9]*) fail "the argument is the seconds of session, a whole number (got '$seconds')" ;;
+  '' | *[!0-9]*) fail "the argument is the longest run in seconds, a whole number (got '$seconds')" ;;
 esac
 case "$port" in
   '' | *[!0-9]*) fail "PORT must be a port number (got '$port')" ;;
 esac
+[ -f "$script" ] || fail "no host script at $script"
 
 if [ "${NO_BUILD:-0}" != 1 ]; then
   "$root/scripts/install-deps.sh"
@@ -38,12 +44,18 @@ writable="$(mktemp -d)"
 server_log="$writable/localserver.log"
 : >"$server_log"
 
+# The server stops once its client has gone (or, whatever happens, a minute after the longest run).
 VT_LoginSignSalt="$salt" "$build/tools/localserver/localserver" --port "$port" --no-control \
-  --quit-after $((seconds + 60)) >"$server_log" 2>&1 &
+  --script "quit-when-idle" --quit-after $((seconds + 60)) >"$server_log" 2>&1 &
 server_pid=$!
 tail -n +1 -f "$server_log" &
 tail_pid=$!
 cleanup() {
+  # The server ends by itself once the host has gone; it is stopped only when it does not.
+  for _ in $(seq 50); do
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.1
+  done
   kill "$server_pid" 2>/dev/null || true
   wait "$server_pid" 2>/dev/null || true
   sleep 0.1
@@ -63,7 +75,8 @@ if ! grep -q "listening on" "$server_log"; then
   fail "the local game server did not start on port $port (is the port taken? set PORT=...)"
 fi
 
+device=()
+[ -n "${DEVICE_ID:-}" ] && device=(--device-id "$DEVICE_ID")
 VT_LoginSignSalt="$salt" "$build/tools/host/host" \
-  --ServerAddress=127.0.0.1 --ServerPort="$port" --writable "$writable" \
-  --script "wait-for Button_quick_start; wait-gone VLoading; dump; click Button_quick_start;
-            wait-gone VStartupView; wait $seconds"
+  --ServerAddress=127.0.0.1 --ServerPort="$port" --writable "$writable/host" "${device[@]}" \
+  --server-log "$server_log" --run-seconds "$seconds" --script-file "$script"

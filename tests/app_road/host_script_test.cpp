@@ -45,6 +45,132 @@ TEST(HostScript, RefusesMalformedActionsNamingTheLine) {
     }
 }
 
+TEST(HostScript, ParsesTheTableActionsWithTheirLimits) {
+    std::vector<VHostAction> actions;
+    std::string error;
+    ASSERT_TRUE(
+        VParseHostScript("sit; wait-deal 5; wait-turn; wait-turn-or-result 7; wait-result 90\n"
+                         "expect-action call|check; expect-action allin 3; expect-chat face 2\n"
+                         "check-chips; check-chips 4; slide Slider_rise 50; mark actions",
+                         actions, error))
+        << error;
+    ASSERT_EQ(actions.size(), 12u);
+    const struct {
+        VHostAction::Kind kind;
+        double seconds;
+    } want[] = {{VHostAction::Sit, 60},         {VHostAction::WaitDeal, 5},
+                {VHostAction::WaitTurn, 60},    {VHostAction::WaitTurnOrResult, 7},
+                {VHostAction::WaitResult, 90},  {VHostAction::ExpectAction, 10},
+                {VHostAction::ExpectAction, 3}, {VHostAction::ExpectChat, 2},
+                {VHostAction::CheckChips, 10},  {VHostAction::CheckChips, 4}};
+    for (size_t i = 0; i < sizeof(want) / sizeof(want[0]); ++i) {
+        EXPECT_EQ(actions[i].kind, want[i].kind) << i;
+        EXPECT_EQ(actions[i].seconds, want[i].seconds) << i;
+    }
+    EXPECT_EQ(actions[5].actions, (std::vector<VHostTable::Action>{VHostTable::Call, VHostTable::Check}));
+    EXPECT_EQ(actions[6].actions, std::vector<VHostTable::Action>{VHostTable::AllIn});
+    EXPECT_EQ(actions[7].text, "face");
+    EXPECT_EQ(actions[10].kind, VHostAction::Slide);
+    EXPECT_EQ(actions[10].path, "Slider_rise");
+    EXPECT_EQ(actions[10].percent, 50);
+    EXPECT_EQ(actions[11].kind, VHostAction::Mark);
+    EXPECT_EQ(actions[11].text, "actions");
+}
+
+TEST(HostScript, AConditionGuardsTheActionAfterIt) {
+    std::vector<VHostAction> actions;
+    std::string error;
+    ASSERT_TRUE(
+        VParseHostScript("if-shown nd_rise_ex slide Slider_rise 100\nif-turn expect-action fold 2\n"
+                         "if-shown Panel_Both click Panel_Both/Button_sure",
+                         actions, error))
+        << error;
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_EQ(actions[0].condition, VHostAction::IfShown);
+    EXPECT_EQ(actions[0].conditionPath, "nd_rise_ex");
+    EXPECT_EQ(actions[0].kind, VHostAction::Slide);
+    EXPECT_EQ(actions[0].percent, 100);
+    EXPECT_EQ(actions[1].condition, VHostAction::IfTurn);
+    EXPECT_EQ(actions[1].kind, VHostAction::ExpectAction);
+    EXPECT_EQ(actions[1].seconds, 2);
+    EXPECT_EQ(actions[2].path, "Panel_Both/Button_sure");
+}
+
+TEST(HostScript, RefusesMalformedTableActionsNamingTheLine) {
+    for (const char* script : {"expect-action",
+                               "expect-action bet",
+                               "expect-action call|",
+                               "expect-action call soon",
+                               "expect-chat",
+                               "expect-chat voice",
+                               "slide",
+                               "slide Slider_rise",
+                               "slide Slider_rise 101",
+                               "slide Slider_rise 2.5",
+                               "slide Slider_rise -1",
+                               "sit now",
+                               "wait-turn 1 2",
+                               "mark",
+                               "if-shown",
+                               "if-shown A",
+                               "if-turn",
+                               "if-turn if-shown A click B",
+                               "if-shown A jump",
+                               "check-chips x"}) {
+        std::vector<VHostAction> actions;
+        std::string error;
+        EXPECT_FALSE(VParseHostScript(script, actions, error)) << script;
+        EXPECT_EQ(error.rfind("script line 1: ", 0), 0u) << script << ": " << error;
+    }
+}
+
+// The shipped scripts parse, and the main road's table actions come after its mark.
+TEST(HostScript, TheShippedRoadsParse) {
+    for (const char* name : {"main-road.txt", "account-road.txt"}) {
+        VHostOptions o;
+        std::string error;
+        ASSERT_TRUE(VParseHostArgs({"--script-file", std::string(HOST_SCRIPTS) + name}, o, error));
+        ASSERT_TRUE(VReadHostScript(o, error)) << error;
+        std::vector<VHostAction> actions;
+        EXPECT_TRUE(VParseHostScript(o.script, actions, error)) << name << ": " << error;
+        EXPECT_GT(actions.size(), 20u) << name;
+    }
+}
+
+// The server's report of a paid-out hand, as its log carries it, and the comparison with the client's.
+TEST(SettledHands, TheServersLineIsReadAndComparedSeatBySeat) {
+    VSettledHand server;
+    ASSERT_TRUE(
+        VParseSettledHand("2026-01-01 10:00:00.000 localserver: table 1001 hand 3 settled: pots 120, "
+                          "seat 0 #10001 chips 1980, seat 4 #10005 chips 2100",
+                          server));
+    EXPECT_EQ(server.table, 1001);
+    EXPECT_EQ(server.hand, 3);
+    EXPECT_EQ(server.pots, 120);
+    ASSERT_EQ(server.seats.size(), 2u);
+    EXPECT_EQ(server.seats[4].account, 10005);
+    EXPECT_EQ(server.seats[4].chips, 2100);
+    VSettledHand h;
+    ASSERT_TRUE(VParseSettledHand("table 7 hand 1 settled: pots 0", h));
+    EXPECT_TRUE(h.seats.empty());
+    for (const char* line :
+         {"table 1001 hand 3", "table 1001 hand 3 settled: pots x",
+          "table 1001 hand 3 settled: pots 120, seat 0 #1 chips", "send #1 SCPTexasRoundResult",
+          "table 1001 hand 3 settled: pots 120; seat 0 #1 chips 5"})
+        EXPECT_FALSE(VParseSettledHand(line, h)) << line;
+
+    VSettledHand client = server;
+    client.hand = 1;  // the client counts hands its own way
+    EXPECT_EQ(VCompareSettledHands(client, server), "");
+    client.seats[0].chips = 1979;
+    client.seats[6] = {10007, 50};
+    client.seats.erase(4);
+    client.pots = 100;
+    EXPECT_EQ(VCompareSettledHands(client, server),
+              "pots 100 against 120; seat 0 chips 1979 against 1980; seat 4 is empty, the server has #10005 "
+              "there; seat 6 should be empty");
+}
+
 TEST(HostArgs, OptionsAndUnknownArguments) {
     VHostOptions o;
     std::string error;
@@ -210,6 +336,64 @@ TEST_F(HostRunner, WaitForGivesUpAfterItsLimit) {
     while (runner.Tick(0.025) && frames < 1000) ++frames;
     EXPECT_EQ(frames, 40);
     EXPECT_TRUE(runner.Failed());
+}
+
+TEST_F(HostRunner, PathsTakeNamesAndPositionsAndConditionsSkipTheirAction) {
+    stage::Scene* scene = stage::test::runEmptyScene();
+    auto* list = stage::ui::ListView::create();
+    list->setName("List");
+    scene->addChild(list);
+    for (const char* name : {"Row", "Row"}) {
+        auto* row = stage::ui::Layout::create();
+        row->setName(name);
+        auto* label = stage::ui::Text::create();
+        label->setName("Label");
+        row->addChild(label);
+        list->pushBackCustomItem(row);
+    }
+    EXPECT_EQ(VFindHostPath("List/@1"), list->getItem(1));
+    EXPECT_EQ(VFindHostPath("List/@1/Label"), list->getItem(1)->getChildren()[0]);
+    EXPECT_EQ(VFindHostPath("List/@2"), nullptr);
+    EXPECT_EQ(VFindHostPath("List/@x"), nullptr);  // a name, and there is none
+
+    std::vector<VHostAction> actions;
+    std::string error;
+    ASSERT_TRUE(VParseHostScript(
+        "if-shown Missing click Missing; if-turn click Missing; mark here; click Missing", actions, error));
+    std::vector<std::string> out;
+    VHostScriptRunner runner(actions, [&](const std::string& line) { out.push_back(line); });
+    runner.StopAt("here");
+    while (runner.Tick(0.025)) {
+    }
+    EXPECT_FALSE(runner.Failed()) << runner.Error();
+    EXPECT_TRUE(runner.StoppedAtMark());
+    EXPECT_EQ(out,
+              (std::vector<std::string>{"skipped line 1: Missing is not shown",
+                                        "skipped line 1: not the local seat's turn", "stopped at here"}));
+}
+
+TEST_F(HostRunner, TableActionsWithoutATableFailAndChecksWithoutAPaidOutHandFail) {
+    stage::test::runEmptyScene();
+    for (const char* script : {"wait-turn 1", "check-chips"}) {
+        std::vector<VHostAction> actions;
+        std::string error;
+        ASSERT_TRUE(VParseHostScript(script, actions, error));
+        VHostScriptRunner runner(actions, nullptr);
+        while (runner.Tick(0.025)) {
+        }
+        EXPECT_TRUE(runner.Failed()) << script;
+        EXPECT_NE(runner.Error().find("no table watcher"), std::string::npos) << runner.Error();
+    }
+    VHostTable table;
+    std::vector<VHostAction> actions;
+    std::string error;
+    ASSERT_TRUE(VParseHostScript("check-chips", actions, error));
+    VHostScriptRunner runner(actions, nullptr);
+    runner.SetTable(&table);
+    while (runner.Tick(0.025)) {
+    }
+    EXPECT_NE(runner.Error().find("no hand was paid out at this table yet"), std::string::npos)
+        << runner.Error();
 }
 
 TEST_F(HostRunner, SeedingKeepsAStoredIdentityUnlessOneIsGiven) {

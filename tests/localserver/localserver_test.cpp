@@ -374,6 +374,23 @@ TEST_F(LocalServerTest, ScheduledCommandsRunOnTheClock) {
     EXPECT_EQ(c.LoginResult(), 5);
 }
 
+// Told to, the server stops once every client has gone, and not before the first one came.
+TEST_F(LocalServerTest, QuitWhenIdleStopsOnceTheLastClientHasGone) {
+    Start({"quit-when-idle"});
+    {
+        Client a(Port());
+        Client b(Port());
+        a.Send(Login("a", kGoodSign));
+        EXPECT_EQ(a.LoginResult(), 0);
+        b.Send(Login("b", kGoodSign));
+        EXPECT_EQ(b.LoginResult(), 0);
+        EXPECT_FALSE(Logged("every client has gone"));
+    }
+    mThread.join();  // Run returns by itself
+    EXPECT_TRUE(Logged("every client has gone: stopping"));
+    EXPECT_TRUE(Logged("stopped"));
+}
+
 // A client that sends heartbeats without pause and never reads: it is closed once its output queue
 // is full, while a logged-in client keeps its session and gets every echo in its turn. What the server
 // held stays within its bounds (its own counters say so; no clock is read).

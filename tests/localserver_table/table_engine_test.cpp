@@ -491,4 +491,33 @@ TEST_F(TableTest, TheHandsAreShownOnTheRiverAndTheWinnersArePaidAfterTheResult) 
     EXPECT_EQ(table->View().ChipsOnTable(), 2000);
 }
 
+// Once per hand, after the winners' chip updates, the table reports every seat's chips and the pots'
+// total: the line the server logs for a client to check the chips it shows against.
+TEST_F(TableTest, APaidOutHandReportsEverySeatsChipsAsTheLastChipUpdateLeavesThem) {
+    Make(3);
+    std::vector<std::string> lines;
+    table->SetSettledHook([&](const VServerTable& t, int64_t pots) {
+        // Everything the hand posted is in the outbox already.
+        const std::vector<VTableMessage> messages = table->TakeMessages();
+        const auto seen = ToWatcher(messages);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().name, "SCPGamePlayerChipUpdate");
+        lines.push_back(VSettledHandLine(t, pots));
+    });
+    Sit(0, 1000);
+    Sit(1, 500);
+    Sit(2, 700);
+    // Button 0, blinds 1 and 2; seat 0 raises, both fold.
+    Deal();
+    Act(0, A::Raise, 40);
+    Act(1, A::Fold);
+    Act(2, A::Fold);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0],
+              "table 1001 hand 1 settled: pots 50, seat 0 #100 chips 1030, seat 1 #101 chips 490, "
+              "seat 2 #102 chips 680");
+    NextHand();
+    EXPECT_EQ(lines.size(), 1u) << "nothing more until the next hand is paid";
+}
+
 }  // namespace

@@ -139,7 +139,7 @@ TEST_F(Programs, TheServerNeverRepeatsAnArgumentItDoesNotKnow) {
 TEST_F(Programs, TheMainJobStopsAtOnceOnABadArgumentOrATakenPort) {
     last = Start(RUN_MAIN_SCRIPT, {"ten"}, {"NO_BUILD=1", std::string("BUILD_DIR=") + PROGRAMS_BUILD_DIR});
     EXPECT_EQ(last.status, 1);
-    EXPECT_NE(last.err.find("run-main.sh: the argument is the seconds of session, a whole number"),
+    EXPECT_NE(last.err.find("run-main.sh: the argument is the longest run in seconds, a whole number"),
               std::string::npos)
         << last.err;
 
@@ -159,6 +159,32 @@ TEST_F(Programs, TheMainJobStopsAtOnceOnABadArgumentOrATakenPort) {
     EXPECT_EQ(last.status, 1);
     EXPECT_NE(last.err.find("the local game server did not start on port"), std::string::npos) << last.err;
     EXPECT_EQ(last.out.find("host:"), std::string::npos) << last.out;
+}
+
+// The main job plays a whole road from a host script (here the account road, which needs nothing the
+// table screen lacks): exit 0, the host's and the server's story in one log, and the server gone by
+// itself once the host has.
+TEST_F(Programs, TheMainJobPlaysARoadAndBothProgramsStopByThemselves) {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    socklen_t len = sizeof(addr);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(probe);
+    last = Start(RUN_MAIN_SCRIPT, {"60"},
+                 {"NO_BUILD=1", std::string("BUILD_DIR=") + PROGRAMS_BUILD_DIR,
+                  "PORT=" + std::to_string(ntohs(addr.sin_port)),
+                  std::string("SCRIPT=") + HOST_SCRIPTS + "account-road.txt", "DEVICE_ID=guid-test-device"});
+    EXPECT_EQ(last.status, 0) << last.err;
+    for (const char* seen :
+         {"host: login accepted", "host: screen opened: VMailView",
+          "host: toast: The attachment has been added to your account.", "host: reached second-login",
+          "localserver: every client has gone: stopping", "localserver: stopped"})
+        EXPECT_NE(last.out.find(seen), std::string::npos) << seen;
+    EXPECT_EQ(Count(last.out, "SCPLoginResponse Result=0"), 2);
+    EXPECT_EQ(last.out.find("server still"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "App/VGame.h"
+#include "Core/VLocalPlayer.h"
 #include "Lobby/VStartupView.h"
 #include "Modules/VLoginModule.h"
 #include "Stage/Director.h"
@@ -68,6 +70,8 @@ Usage: host [options] [deployment settings]
   --device-id ID                   the device identity used for guest logins (default: one made on
                                    the first run and kept in the settings store)
   --deploy-config FILE             a further deployment settings file (also VT_DEPLOY_CONFIG)
+  --server-log FILE                the game server's log, which check-chips reads the server's
+                                   chips after each hand from (the local server writes them)
   --quiet                          no log on standard output
   --help                           this text
 Every option takes its value as "--name value" or "--name=value".
@@ -75,14 +79,30 @@ Every option takes its value as "--name value" or "--name=value".
 Actions:
   click PATH               tap the widget at PATH
   type PATH TEXT           type TEXT into the text field at PATH
+  slide PATH PERCENT       move the slider at PATH to PERCENT of its range (by touch)
   back                     press the back key
   wait SECONDS             let the app run
   wait-for PATH [SECONDS]  wait until PATH shows (at most SECONDS, default 10; fails after)
   wait-gone PATH [SECONDS] wait until PATH is gone
   dump [PATH]              print the scene tree (or a subtree)
+  mark NAME                log "reached NAME"
   quit                     stop now
+At the table (at most SECONDS, default 60):
+  sit [SECONDS]            tap the first empty seat, wait until seated there
+  wait-deal [SECONDS]      wait for the next hand's deal
+  wait-turn [SECONDS]      wait for the local seat's turn
+  wait-turn-or-result [SECONDS]  wait for the local seat's turn or the hand's end
+  expect-action K[|K] [SECONDS]  the local seat's next action as the table announces it must be
+                           one of check, call, raise, allin, fold (default limit 10)
+  expect-chat text|face [SECONDS]  the table relays the local seat's chat text or face
+  wait-result [SECONDS]    wait until the hand being played is paid out
+  check-chips [SECONDS]    every seat's chips after the last hand, as the client has and shows
+                           them, against the server's report (--server-log; default limit 10)
+  if-shown PATH ACTION     run ACTION only when PATH shows
+  if-turn ACTION           run ACTION only on the local seat's turn
 PATH is a chain of node names from the scene, "A/B/C"; a name that is not a direct child is
-searched for below (breadth first), so a unique name alone will do: "Button_quick_start".
+searched for below (breadth first), so a unique name alone will do: "Button_quick_start". "@N"
+is the N-th child (of a list, the N-th item), from 0.
 Taps go through the real touch dispatch: a widget under an overlay is not reached, as on a phone,
 so wait for the waiting overlay to go first ("wait-gone VLoading").
 
@@ -98,8 +118,9 @@ the environment: a command line is visible to every user of the machine. ServerA
 LoginKey (a guest account in place of the device identity) is a build setting of development builds
 (cmake -DVT_LOGIN_KEY=...), not read at run time. No value of a secret is ever logged.
 
-Exit status: 0 when the script ran to its end (or the app ended itself), 1 when an action failed,
-the launch failed or a folder or the script file cannot be used, 2 for a bad command line or bad
+Exit status: 0 when the script ran to its end (without a script: when the app ended itself), 1 when
+an action failed, the run ended before the script did (--run-seconds, or the app ended itself), the
+launch failed or a folder or the script file cannot be used, 2 for a bad command line or bad
 deployment settings.
 
 Example (guest login, then 10 s of session; the salt in the writable folder's deploy.cfg or in the
@@ -146,6 +167,8 @@ bool VParseHostArgs(const std::vector<std::string>& args, VHostOptions& o, std::
             o.writablePath = WithSlash(value);
         } else if (take("assets", value)) {
             o.assetsRoot = WithSlash(value);
+        } else if (take("server-log", value)) {
+            o.serverLog = value;
         } else if (take("device-id", value)) {
             o.deviceId = value;
         } else if (take("deploy-config", value)) {
@@ -304,4 +327,64 @@ void VWatchHost() {
                               startup ? "shown" : "closed");
         }
     });
+}
+
+void VScreenWatcher::AfterFrame() {
+    std::vector<std::string> shown;
+    stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+    auto collect = [&shown](stage::Node* parent, auto& self, int depth) -> void {
+        if (!parent) return;
+        for (stage::Node* child : parent->getChildren()) {
+            const std::string& name = child->getName();
+            if (name.size() < 2 || name[0] != 'V' || name == "VLoading") continue;
+            if (!child->isVisible()) continue;
+            shown.push_back(name);
+            if (depth < 2) self(child, self, depth + 1);
+        }
+    };
+    collect(scene, collect, 0);
+    for (const std::string& name : shown)
+        if (std::find(mShown.begin(), mShown.end(), name) == mShown.end()) {
+            stage::logWithTag(stage::LogLevel::Info, "host", "screen opened: %s", name.c_str());
+            if (name == "VHallView") {
+                const VLocalPlayer* me = VLocalPlayer::Inst();
+                stage::logWithTag(stage::LogLevel::Info, "host",
+                                  "in the lobby as %s (#%d): %lld gold, %lld diamonds", me->GetName().c_str(),
+                                  me->GetAccountId(), me->GetGold(), me->GetDiamond());
+            }
+        }
+    for (const std::string& name : mShown)
+        if (std::find(shown.begin(), shown.end(), name) == shown.end())
+            stage::logWithTag(stage::LogLevel::Info, "host", "screen closed: %s", name.c_str());
+    mShown = std::move(shown);
+}
+
+bool VServerLogReports::Latest(int32_t table, VSettledHand& hand) {
+    std::ifstream in(mPath, std::ios::binary);
+    if (in) {
+        in.seekg(0, std::ios::end);
+        const long long size = static_cast<long long>(in.tellg());
+        if (size < mOffset) {  // a new log: read it from the start
+            mOffset = 0;
+            mPartial.clear();
+        }
+        if (size > mOffset) {
+            in.seekg(mOffset);
+            std::string chunk(static_cast<size_t>(size - mOffset), '\0');
+            in.read(&chunk[0], static_cast<std::streamsize>(chunk.size()));
+            chunk.resize(static_cast<size_t>(in.gcount()));
+            mOffset += static_cast<long long>(chunk.size());
+            mPartial += chunk;
+            size_t end;
+            while ((end = mPartial.find('\n')) != std::string::npos) {
+                VSettledHand h;
+                if (VParseSettledHand(mPartial.substr(0, end), h)) mLatest[h.table] = h;
+                mPartial.erase(0, end + 1);
+            }
+        }
+    }
+    auto found = mLatest.find(table);
+    if (found == mLatest.end()) return false;
+    hand = found->second;
+    return true;
 }

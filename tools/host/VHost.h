@@ -3,10 +3,12 @@
 // folders and the device identity the phone's Java side would give), the deployment settings (the
 // app's own start-up road plus the host's overrides), and a watcher that logs what a person would
 // see (the connection and its failures, the start-up screen, the login's answer, every box and toast).
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Core/VDeploySettings.h"
+#include "VHostTable.h"
 
 struct VHostOptions {
     bool help = false;
@@ -23,6 +25,7 @@ struct VHostOptions {
     std::vector<ScriptPart> scriptParts;
     std::string deployConfig;  // a further settings file, read after the app's own
     double runSeconds = 0;     // 0: until the script ends (without a script: until the app ends)
+    std::string serverLog;     // the game server's log, for check-chips
     bool quiet = false;        // no log on standard output
 };
 
@@ -53,3 +56,27 @@ void VSeedDeviceIdentity(const std::string& deviceId);
 // Logs what a player would see: connection changes and connect failures, the start-up screen, the
 // login's answer, every box and toast with its text (a frame hook and signal subscriptions).
 void VWatchHost();
+
+// Logs each screen as it opens and closes: the named screens and dialogs on the running scene and on
+// the lobby and table screens (not the waiting overlay). Call once a frame.
+class VScreenWatcher {
+public:
+    void AfterFrame();
+
+private:
+    std::vector<std::string> mShown;
+};
+
+// The game server's paid-out hands, read from its log as it grows (whole lines only).
+class VServerLogReports {
+public:
+    explicit VServerLogReports(std::string path) : mPath(std::move(path)) {}
+    // The last hand of that table the log reports so far.
+    bool Latest(int32_t table, VSettledHand& hand);
+
+private:
+    std::string mPath;
+    long long mOffset = 0;
+    std::string mPartial;
+    std::map<int32_t, VSettledHand> mLatest;
+};

@@ -82,15 +82,25 @@ int main(int argc, char** argv) {
     std::unique_ptr<AppDelegate> app(VNativeAppInit());
     if (!app) return 1;
     VWatchHost();
+    VHostTable table;
+    VScreenWatcher screens;
+    VServerLogReports reports(options.serverLog);
     VHostScriptRunner runner(std::move(actions), [](const std::string& line) {
         stage::logWithTag(stage::LogLevel::Info, "host", "%s", line.c_str());
     });
+    runner.SetTable(&table);
+    if (!options.serverLog.empty())
+        runner.SetServerReports(
+            [&reports](int32_t id, VSettledHand& hand) { return reports.Latest(id, hand); });
     stage::Director* director = stage::Director::getInstance();
-    if (options.hasScript) {
-        director->addFrameHook(stage::FramePhase::EndOfFrame, [&runner, director](float dt) {
-            if (!runner.Tick(dt)) director->end();
-        });
-    }
+    // The hand's pay-out is recorded before the script reads it; the screens are logged after the
+    // script's actions of the frame, so a screen a click opens follows the click in the log.
+    const bool scripted = options.hasScript;
+    director->addFrameHook(stage::FramePhase::EndOfFrame, [&, scripted, director](float dt) {
+        table.AfterFrame(dt);
+        if (scripted && !runner.Tick(dt)) director->end();
+        screens.AfterFrame();
+    });
 
     stage::HostOptions host;
     host.writablePath = options.writablePath;
@@ -104,6 +114,13 @@ int main(int argc, char** argv) {
     if (launched != 0) return 1;
     if (runner.Failed()) {
         std::cerr << "host: " << runner.Error() << "\n";
+        return 1;
+    }
+    if (options.hasScript && !runner.Done()) {
+        const std::string why = "the run ended before the script did (at script line " +
+                                std::to_string(runner.CurrentLine()) + ")";
+        stage::logWithTag(stage::LogLevel::Info, "host", "%s", why.c_str());
+        std::cerr << "host: " << why << "\n";
         return 1;
     }
     return 0;

@@ -245,6 +245,10 @@ void VLocalServer::Run() {
                                       [](const std::unique_ptr<Client>& c) { return c->closed; }),
                        mClients.end());
         UpdateCounters();
+        if (mQuitWhenIdle && mClients.empty() && mNextClientId > 1) {
+            Log("every client has gone: stopping");
+            mQuit = true;
+        }
     }
     for (auto& c : mClients) {
         if (!c->closed) {
@@ -563,6 +567,8 @@ bool VLocalServer::RunCommand(const std::string& line, std::string* error) {
         Log(Status());
     } else if (verb == "quit" && w.size() == 1) {
         mQuit = true;
+    } else if (verb == "quit-when-idle" && w.size() == 1) {
+        mQuitWhenIdle = true;
     } else if (mCommands.count(verb) != 0) {
         std::string why;
         if (!mCommands[verb](w, why)) return bad(why.empty() ? "refused" : why);

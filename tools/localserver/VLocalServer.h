@@ -215,6 +215,7 @@ private:
     std::unique_ptr<VServerAccounts> mAccounts;
     int mNextClientId = 1;
     bool mQuit = false;
+    bool mQuitWhenIdle = false;  // stop once a client has come and every client has gone
 
     // Behaviour, changed by commands.
     int8_t mRefuseCode = 0;

@@ -190,7 +190,7 @@ Commands (script, or one per line on standard input while it runs):
   accept | refuse CODE [COUNT] | bad-sign-code CODE
   drop | drop-after SECONDS [COUNT] | drop-after off | drop-after-login [COUNT|off]
   duplicate | duplicate-after-login [COUNT|off] | heartbeat on|off | login-timeout SECONDS|off
-  after SECONDS COMMAND | status | quit
+  after SECONDS COMMAND | status | quit | quit-when-idle (stop once every client has gone)
   table-seed N (tables opened later deal from a fixed seed; 0 random) | tables | close-table ID
 
 Example (the salt in a file only you can read):

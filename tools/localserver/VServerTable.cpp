@@ -44,6 +44,18 @@ int64_t Seconds(double s) {
 
 }  // namespace
 
+std::string VSettledHandLine(const VServerTable& table, int64_t potTotal) {
+    std::string line = "table " + std::to_string(table.RoomId()) + " hand " +
+                       std::to_string(table.HandNumber()) + " settled: pots " + std::to_string(potTotal);
+    const VTableView view = table.View();
+    for (const VTableSeatView& s : view.seats) {
+        if (s.left) continue;
+        line += ", seat " + std::to_string(s.slot) + " #" + std::to_string(s.player.accountId) + " chips " +
+                std::to_string(s.chips);
+    }
+    return line;
+}
+
 const VTableSeatView* VTableView::Seat(int slot) const& {
     for (const VTableSeatView& s : seats) {
         if (s.slot == slot) return &s;
@@ -573,7 +585,9 @@ void VServerTable::Settle() {
     }
     std::vector<int64_t> won(mSeats.size(), 0);
     SCPTexasRoundResult result;
+    int64_t potTotal = 0;
     for (const Pot& pot : mPots) {
+        potTotal += pot.amount;
         std::vector<int> winners;
         for (int slot : pot.eligible) {
             if (winners.empty() || !showdown) {
@@ -635,6 +649,7 @@ void VServerTable::Settle() {
         if (won[i] > 0) ChipUpdate(static_cast<int>(i));
     }
     mDeadline = Now() + Seconds(mTiming.resultSeconds);
+    if (mSettledHook) mSettledHook(*this, potTotal);
 }
 
 void VServerTable::EndResult() {

@@ -93,6 +93,13 @@ struct VTableMessage {
     std::shared_ptr<const VTableView> view;
 };
 
+class VServerTable;
+
+// The line the table server logs when a hand is paid out, the chips of every seat as the winners'
+// chip updates leave them, for a client to check what it shows:
+//   "table 1001 hand 3 settled: pots 120, seat 0 #10001 chips 1980, seat 4 #10005 chips 2100"
+std::string VSettledHandLine(const VServerTable& table, int64_t potTotal);
+
 class VServerTable {
 public:
     // Where chips come from and go to: the accounts' gold. Called from inside the table's steps; a
@@ -191,6 +198,12 @@ public:
     // Bots' refused requests (a correct strategy has none); for tests.
     int BotRefusals() const { return mBotRefusals; }
 
+    // Called once a hand is paid out (after its result and the winners' chip updates are posted),
+    // with the chips of all its pots together.
+    using SettledHook = std::function<void(const VServerTable& table, int64_t potTotal)>;
+    void SetSettledHook(SettledHook hook) { mSettledHook = std::move(hook); }
+    int HandNumber() const { return mHandNumber; }
+
 private:
     struct Seat {
         bool occupied = false;
@@ -288,4 +301,5 @@ private:
     bool mRecordViews = false;
     std::vector<VTableMessage> mOut;
     int mBotRefusals = 0;
+    SettledHook mSettledHook;
 };

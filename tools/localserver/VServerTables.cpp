@@ -205,6 +205,9 @@ VServerTable* VServerTables::OpenTable(const VRoomRules& room, int32_t owner) {
     auto table = std::make_unique<VServerTable>(id, room, mConfig.timing, seed, static_cast<Bank*>(this));
     table->RecordViews(static_cast<bool>(mRecorder));
     table->SetOwnerId(owner);
+    table->SetSettledHook([this](const VServerTable& settled, int64_t potTotal) {
+        mServer.Log(VSettledHandLine(settled, potTotal));
+    });
     VServerTable& t = *table;
     mTables[id] = std::move(table);
     for (int i = 0; i < room.bots; ++i) AddBot(t);
