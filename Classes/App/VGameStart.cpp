@@ -19,6 +19,7 @@
 #include "Table/VEffect.h"
 #include "Table/VEmoji.h"
 #include "Table/VFace.h"
+#include "Table/VGameView.h"
 #include "Table/VHandView.h"
 #include "UI/VLoading.h"
 #include "UI/VMessageBox.h"
@@ -38,11 +39,21 @@ void EndEngine() {
     stage::Director::getInstance()->end();
 }
 
+// The profile dialog on `parent`: the own one for no player, else that player's.
+void OpenProfile(stage::Node* parent, const VPlayerData* other, bool isFriend) {
+    VPlayerInfoView* profile = VPlayerInfoView::create();
+    if (!profile || !parent) return;
+    parent->addChild(profile);
+    profile->SetSelf(other == nullptr);
+    if (other) profile->ChangeToOtherInfo(*other, isFriend);
+}
+
 }  // namespace
 
 // The labels' width clamp, the Facebook login entry, the store's reports, the profile's best-hand
-// row (a card row of the table's parts) and the dialogs that lobby dialogs open over themselves reach the
-// real modules from here on. The natives call these on the main thread; the billing agent is looked up there.
+// row (a card row of the table's parts), the profiles the table screen opens and the dialogs that lobby
+// dialogs open over themselves reach the real modules from here on. The natives call these on the main
+// thread; the billing agent is looked up there.
 void VGame::InstallServices() {
     InstallTextClamp();
     VPlayerInfoView::SetCardRowMaker([](const std::vector<VCard>& cards) -> stage::Node* {
@@ -52,13 +63,9 @@ void VGame::InstallServices() {
     });
     // The shop over the VIP view and the wheel, and the profile over the rankings.
     VShopOpener::SetCreator([]() -> stage::Node* { return VMallView::create(); });
-    VRankListView::SetProfileOpener([](stage::Node* parent, const VPlayerData* other, bool isFriend) {
-        VPlayerInfoView* profile = VPlayerInfoView::create();
-        if (!profile || !parent) return;
-        parent->addChild(profile);
-        profile->SetSelf(other == nullptr);
-        if (other) profile->ChangeToOtherInfo(*other, isFriend);
-    });
+    VRankListView::SetProfileOpener(OpenProfile);
+    // The own profile and other players' profiles over the table screen.
+    VGameView::SetProfileOpener(OpenProfile);
     VJavaNatives::SetFacebookLoginHandler(
         [](const std::string& account, const std::string& name, const std::string& picture) {
             VLoginModule::Inst()->LoginWithToken(account, name, picture);
