@@ -30,6 +30,13 @@
 #include "VClock.h"
 #include "VSessionPeer.h"
 
+// A fake-clock start later than every earlier one in this process: the table module's chat interval
+// lives for the process, and a clock set back would hold every chat packet back.
+inline int64_t LaterClockStart() {
+    static int64_t next = 1800000000;
+    return next += 100000;
+}
+
 class PopupFixture : public ScreenFixture {
 protected:
     static constexpr int kEmojiCost = 10;
@@ -157,7 +164,7 @@ protected:
     // Past the table module's chat interval, so that the next chat packet leaves at once.
     static void PastChatInterval() { VClock::AdvanceSeconds(10); }
 
-    VFakeClockScope clock{1800000000};
+    VFakeClockScope clock{LaterClockStart()};
     VSessionPeer peer;
     std::vector<std::string> toasts;
     std::vector<std::string> boxes;

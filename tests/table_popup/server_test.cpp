@@ -18,7 +18,7 @@
 #include "Modules/VLoginModule.h"
 #include "Modules/VMallModule.h"
 #include "Packets/VHandPackets.h"
-#include "ScreenFixture.h"
+#include "PopupFixture.h"
 #include "Table/VGamePlayerInfoView.h"
 #include "UI/VLoading.h"
 #include "VClock.h"
@@ -107,7 +107,7 @@ protected:
         return -1;
     }
 
-    VFakeClockScope clock{1800000000};
+    VFakeClockScope clock{LaterClockStart()};
     test::TempWritableFolder folder;
     AppDelegate app;
     std::unique_ptr<VLocalServer> server;
