@@ -60,9 +60,12 @@ protected:
     void TearDown() override {
         VMessage::mShownEvent.Remove(this);
         VMessageBox::mShownEvent.Remove(this);
-        if (HasFailure())
+        if (HasFailure()) {
             for (const std::string& line : stage::LogRecorder::texts())
                 std::printf("log: %s\n", line.c_str());
+            for (const std::string& text : toasts) std::printf("toast: %s\n", text.c_str());
+            for (const std::string& text : boxes) std::printf("box: %s\n", text.c_str());
+        }
         SetJavaTextMeasure(nullptr);
         ScreenFixture::TearDown();
     }

@@ -93,6 +93,11 @@ protected:
         }
         return false;
     }
+    // A second of frames, for what moves on the table to come to rest.
+    static void Settle() {
+        int frames = 0;
+        Pump([&] { return ++frames >= 40; });
+    }
     static bool Waiting() {
         Scene* scene = Director::getInstance()->getRunningScene();
         return scene && scene->getChildByName(VLoading::kName);
@@ -128,6 +133,7 @@ TEST_F(PopupServer, AnEmojiThrownFromThePopupReachesTheOtherSeatAndOneThrownBack
     ASSERT_GE(mine, 0);
     M()->MsgPlayerSitDown(mine);
     ASSERT_TRUE(Pump([&] { return view->GetSlotSelf() == mine && !Waiting(); }));
+    Settle();  // the seats turn so that the own one is at the bottom
 
     // The other player joins the same table and sits down.
     TableClient other(server->Port());
@@ -147,6 +153,7 @@ TEST_F(PopupServer, AnEmojiThrownFromThePopupReachesTheOtherSeatAndOneThrownBack
         const VTexasGamePlayerData* p = M()->GetPlayerData(theirs);
         return p && p->Player.Base.AccountId == other.Id();
     }));
+    Settle();
 
     // The app opens the popup on the other player's seat and throws.
     ASSERT_TRUE(test::click(view->GetPlayerView(theirs)->GetSeatRoot(), "Panel_2/btn_seat"));
