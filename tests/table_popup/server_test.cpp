@@ -19,6 +19,7 @@
 #include "Modules/VMallModule.h"
 #include "Packets/VHandPackets.h"
 #include "PopupFixture.h"
+#include "Stage/Log.h"
 #include "Table/VGamePlayerInfoView.h"
 #include "UI/VLoading.h"
 #include "VClock.h"
@@ -62,15 +63,28 @@ protected:
 
         ASSERT_TRUE(app.launch());
         ASSERT_TRUE(Pump([] { return VGame::Inst()->GetSession()->IsConnected(); }));
+        // Logged in once the sign-in awards are in too: the lobby opens its daily sign-in popup with
+        // them, which is closed here so that it does not cover the table.
+        int awards = 0;
+        VHallModule::Inst()->mSignAwardListEvent.Add(
+            [&](const std::vector<VSignAward>&, const std::vector<VItem>&) { ++awards; }, &awards);
         VLoginModule::Inst()->LoginGuest();
-        ASSERT_TRUE(Pump([] {
-            return VLocalPlayer::Inst()->GetAccountId() == 1001 &&
+        const bool in = Pump([&] {
+            return VLocalPlayer::Inst()->GetAccountId() == 1001 && awards >= 1 &&
                    VMallModule::Inst()->GetVipTemplates().size() == 4 && !Waiting();
-        }));
+        });
+        VHallModule::Inst()->mSignAwardListEvent.Remove(&awards);
+        ASSERT_TRUE(in);
         VHallModule::Inst()->CloseSignView();
         M()->mEmojiEvent.Add([this](int from, int to, int id) { emojis.emplace_back(from, to, id); }, this);
     }
     void TearDown() override {
+        if (HasFailure()) {
+            for (const std::string& line : LogRecorder::texts()) std::printf("log: %s\n", line.c_str());
+            if (Scene* scene = Director::getInstance()->getRunningScene())
+                for (Node* child : scene->getChildren())
+                    std::printf("on the scene: %s\n", child->getName().c_str());
+        }
         M()->mEmojiEvent.Remove(this);
         VGameView::mControl.CloseView();
         VGame::Inst()->Stop();
