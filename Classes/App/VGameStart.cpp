@@ -44,11 +44,21 @@ void EndEngine() {
     stage::Director::getInstance()->end();
 }
 
+// The profile dialog on `parent`: the own one for no player, else that player's.
+void OpenProfile(stage::Node* parent, const VPlayerData* other, bool isFriend) {
+    VPlayerInfoView* profile = VPlayerInfoView::create();
+    if (!profile || !parent) return;
+    parent->addChild(profile);
+    profile->SetSelf(other == nullptr);
+    if (other) profile->ChangeToOtherInfo(*other, isFriend);
+}
+
 }  // namespace
 
 // The labels' width clamp, the Facebook login entry, the store's reports, the profile's best-hand
-// row (a card row of the table's parts), the dialogs that lobby dialogs and the table screen open over
-// themselves and the relief-chips popup reach the real modules from here on. The natives call these on the main thread; the billing agent is looked up there.
+// row (a card row of the table's parts), the profiles the table screen opens, the dialogs that lobby
+// dialogs and the table screen open over themselves and the relief-chips popup reach the real modules
+// from here on. The natives call these on the main thread; the billing agent is looked up there.
 void VGame::InstallServices() {
     InstallTextClamp();
     VPlayerInfoView::SetCardRowMaker([](const std::vector<VCard>& cards) -> stage::Node* {
@@ -67,13 +77,9 @@ void VGame::InstallServices() {
             if (VBenefit* relief = VBenefit::create()) relief->Show(supplyGold, takenCount, maxCount);
         },
         &sReliefOffers);
-    VRankListView::SetProfileOpener([](stage::Node* parent, const VPlayerData* other, bool isFriend) {
-        VPlayerInfoView* profile = VPlayerInfoView::create();
-        if (!profile || !parent) return;
-        parent->addChild(profile);
-        profile->SetSelf(other == nullptr);
-        if (other) profile->ChangeToOtherInfo(*other, isFriend);
-    });
+    VRankListView::SetProfileOpener(OpenProfile);
+    // The own profile and other players' profiles over the table screen.
+    VGameView::SetProfileOpener(OpenProfile);
     VJavaNatives::SetFacebookLoginHandler(
         [](const std::string& account, const std::string& name, const std::string& picture) {
             VLoginModule::Inst()->LoginWithToken(account, name, picture);

@@ -22,6 +22,7 @@
 #include "Stage/UI/UI.h"
 #include "Table/VChipView.h"
 #include "Table/VEmoji.h"
+#include "Table/VGamePlayerInfoView.h"
 #include "Table/VHandView.h"
 #include "Table/VPlayerView.h"
 #include "UI/VMessageBox.h"
@@ -109,6 +110,8 @@ void VGameView::FreeOwned() {
     for (VChipView* pot : mPotsViews) delete pot;
     mPotsViews.clear();
     for (auto& entry : mMenuEntries) entry.reset();
+    delete mGamePlayerInfoView;
+    mGamePlayerInfoView = nullptr;
 }
 
 void VGameView::Close() {
@@ -574,14 +577,6 @@ void VGameView::AddNotifyMessages(const std::string& text) {
 }
 
 // ---- dialogs of other screens ----
-
-void VGameView::OpenGamePlayerView(int) {
-    // Hook: the own profile or the seat popup, built with the seat popup.
-}
-
-void VGameView::OnPlayerData(const VPlayerData&, bool) {
-    // Hook: another player's profile, built with the profile screen.
-}
 
 void VGameView::OnOpenInviteView() {
     // Hook: the invite-friends layer, built with the invite screen.

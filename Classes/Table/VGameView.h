@@ -33,6 +33,7 @@ class Widget;
 }  // namespace stage
 
 class VChipView;
+class VGamePlayerInfoView;
 class VHandView;
 class VPlayerView;
 
@@ -222,6 +223,16 @@ public:
     int GetTimeBase() const { return mTimeBase; }
     const stage::Vec2& GetDealPos() const { return mDealPos; }
 
+    // ---- the seat popup and the profiles (VGameViewPlayers.cpp) ----
+    // Opens the profile dialog on `parent`: the local player's own when `other` is null, else that
+    // player's. The profile lives in the lobby's layer, which this one cannot include: the app
+    // installs the opener; without one no profile opens.
+    using ProfileOpener = std::function<void(stage::Node* parent, const VPlayerData* other, bool isFriend)>;
+    static void SetProfileOpener(ProfileOpener opener);
+    // Hides the seat popup when it exists; the object stays for the next click on a seat.
+    void CloseGamePlayerInfoView();
+    VGamePlayerInfoView* GetGamePlayerInfoView() const { return mGamePlayerInfoView; }
+
     // Widgets, for the other halves of the screen and for tests.
     stage::Sprite* GetDesk() const { return mDesk; }
     stage::Sprite* GetBanker() const { return mBanker; }
@@ -348,4 +359,7 @@ private:
     VHandView* mCommonCards = nullptr;
     std::vector<VPlayerView*> mPlayerViews;  // owned
     std::vector<VChipView*> mPotsViews;      // owned
+
+    // The seat popup, made on the first click on another player's seat and kept (owned).
+    VGamePlayerInfoView* mGamePlayerInfoView = nullptr;
 };

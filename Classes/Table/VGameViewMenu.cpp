@@ -226,6 +226,9 @@ void VGameView::OnMenuLeave() {
     HideMenu();
     VAudio::PlayClickedEffect();
 
+    // 2: the seat popup is hidden but kept; it is bound to this screen's widgets once.
+    CloseGamePlayerInfoView();
+
     // 3: leaving a running sit-and-go costs the place the player would finish in.
     if (M()->GetGameTableType() == 1) {
         if (M()->GetStateType() != 0 && GetDownPlayerNum() > 0 &&
