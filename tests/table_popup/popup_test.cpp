@@ -306,6 +306,23 @@ TEST_F(Popups, ASecondClickReusesThePopupAndALeaveOnlyHidesIt) {
     EXPECT_EQ(NextRequest(), EmojiRequest(5, 4));
 }
 
+TEST_F(Popups, TheMenusLeaveHidesThePopupAndTheNextSeatClickShowsTheSameOne) {
+    SetVipLevel(1);
+    Snapshot(People(0));
+    ASSERT_TRUE(ClickSeat(3));
+    VGamePlayerInfoView* first = Popup();
+    const size_t items = StripItems().size();
+    ASSERT_TRUE(test::click(View()->GetRootPanel()->findDescendantByName("btn_menu")));
+    ASSERT_TRUE(test::click(View()->GetMenu()->findDescendantByName("btn_back")));
+    EXPECT_FALSE(PopupShown());
+    // Not in the hand: the leave went at once; until the server's answer the seats still open it.
+    ASSERT_TRUE(ClickSeat(5));
+    EXPECT_EQ(Popup(), first);
+    EXPECT_TRUE(PopupShown());
+    EXPECT_EQ(Popup()->GetSeat(), 5);
+    EXPECT_EQ(StripItems().size(), items);
+}
+
 TEST_F(Popups, ASeatWithoutAPlayerLeavesThePopupAsItWas) {
     Snapshot(People(0));
     ASSERT_TRUE(ClickSeat(3));
