@@ -419,12 +419,14 @@ bool VHostScriptRunner::RunTable(const VHostAction& a, double dt) {
             return WaitOrFail(a, dt, "no new hand was dealt");
         case VHostAction::WaitTurn:
             if (t.TurnPending()) {
+                mActionsAtTurn = static_cast<int>(t.LocalActions().size());
                 say("the local seat's turn");
                 return true;
             }
             return WaitOrFail(a, dt, "the local seat's turn did not come");
         case VHostAction::WaitTurnOrResult:
             if (t.TurnPending()) {
+                mActionsAtTurn = static_cast<int>(t.LocalActions().size());
                 say("the local seat's turn");
                 return true;
             }
@@ -434,7 +436,13 @@ bool VHostScriptRunner::RunTable(const VHostAction& a, double dt) {
             }
             return WaitOrFail(a, dt, "neither the local seat's turn nor the hand's end came");
         case VHostAction::ExpectAction: {
-            if (first) mStartCount = static_cast<int>(t.LocalActions().size());
+            // The action may have come back before this line ran (a click, then a wait): the first one
+            // since the turn that the last wait-turn found counts.
+            if (first) {
+                mStartCount =
+                    mActionsAtTurn >= 0 ? mActionsAtTurn : static_cast<int>(t.LocalActions().size());
+                mActionsAtTurn = -1;
+            }
             if (static_cast<int>(t.LocalActions().size()) > mStartCount) {
                 const VHostTable::LocalAction got = t.LocalActions()[static_cast<size_t>(mStartCount)];
                 std::string wanted;

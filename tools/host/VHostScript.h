@@ -19,7 +19,8 @@
 //   wait-turn-or-result [SECONDS]
 //                            wait until it is the local seat's turn or the hand is paid out
 //   expect-action K[|K...] [SECONDS]
-//                            wait until the table announces the local seat's next action and fail
+//                            wait for the local seat's first action since the turn the last wait-turn
+//                            found (or since this line, without one) and fail
 //                            unless it is one of K (check, call, raise, allin, fold) made by the
 //                            player, not by the turn clock running out
 //   expect-chat text|face [SECONDS]
@@ -131,5 +132,6 @@ private:
     std::string mStopAt;
     // Per action: what the table had when the action started.
     int mStartCount = 0;
+    int mActionsAtTurn = -1;  // the local seat's actions so far when wait-turn found its turn
     int mChipChecks = 0;
 };
