@@ -3,11 +3,7 @@
 // against the local server in-process, its lobby data read from the packaged data file; a test may
 // add to that data before Boot. Screens are added to a layer on the running scene, as the lobby
 // or the table adds them.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -21,8 +17,6 @@
 #include "Modules/VHallModule.h"
 #include "Modules/VLoginModule.h"
 #include "Modules/VMallModule.h"
-#include "PacketBase/VByteStream.h"
-#include "Packets/VLoginPackets.h"
 #include "Packets/VTablePackets.h"
 #include "Stage/ActionManager.h"
 #include "Stage/Director.h"
@@ -30,15 +24,12 @@
 #include "Stage/Scene.h"
 #include "Stage/Settings.h"
 #include "Stage/Testing/UITesting.h"
-#include "Stage/TextMetrics.h"
 #include "Table/VGameView.h"
 #include "UI/VLoading.h"
 #include "UI/VMessage.h"
 #include "UI/VMessageBox.h"
-#include "UI/VTextClamp.h"
 #include "VAppAgainstServer.h"
-#include "VClock.h"
-#include "VLoginSign.h"
+#include "VRawLoginClient.h"
 
 class ScreensFixture : public VAppAgainstServer {
 protected:
@@ -174,36 +165,6 @@ protected:
     std::vector<std::string> toasts;
 };
 
-// A second client: a raw connection that logs in with a correct signature and then only listens,
-// so that its player is online.
-class RawClient {
-public:
-    explicit RawClient(uint16_t port) {
-        mFd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
-        if (::connect(mFd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
-            ::close(mFd);
-            mFd = -1;
-        }
-    }
-    ~RawClient() {
-        if (mFd >= 0) ::close(mFd);
-    }
-    RawClient(const RawClient&) = delete;
-    RawClient& operator=(const RawClient&) = delete;
-    bool Login(const std::string& account, const char* salt) {
-        CSPLogin login;
-        login.Request.Account = account;
-        login.Request.Time = static_cast<int32_t>(VClock::NowSeconds());
-        login.Request.Sign = VMakeLoginSign(salt, login.Request.Time);
-        VByteStream s;
-        login.toStream(s);
-        return mFd >= 0 && ::send(mFd, s.Contents(), s.Size(), 0) == static_cast<ssize_t>(s.Size());
-    }
-
-private:
-    int mFd = -1;
-};
+// A second client, logged in with a correct signature and then only listening, so that its player
+// is online.
+using RawClient = VRawLoginClient;

@@ -2,24 +2,17 @@
 // the program runs them): the app boots, logs in as the packaged guest, and each request's answer
 // comes from the server's lobby data, which the claims, sign-ins, exchanges, purchases and bank moves
 // change for the next request; the room templates are the table server's.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <climits>
 
 #include "App/VGame.h"
 #include "LobbyFixture.h"
 #include "Modules/VFriend.h"
 #include "Modules/VLoginModule.h"
-#include "Packets/VLoginPackets.h"
 #include "Platform/VBillingManager.h"
 #include "Stage/Log.h"
 #include "UI/VReconnect.h"
 #include "VAppAgainstServer.h"
-#include "VClock.h"
-#include "VLoginSign.h"
+#include "VRawLoginClient.h"
 #include "VServerLobby.h"
 
 namespace {
@@ -60,34 +53,11 @@ protected:
     SignalTrace trace;
 };
 
-// A second client of its own: a raw connection that logs in with a correct signature.
-class RawClient {
+// A second client of its own, logging in with a correct signature.
+class RawClient : public VRawLoginClient {
 public:
-    explicit RawClient(uint16_t port) {
-        mFd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
-        if (::connect(mFd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
-            ::close(mFd);
-            mFd = -1;
-        }
-    }
-    ~RawClient() {
-        if (mFd >= 0) ::close(mFd);
-    }
-    bool Login(const std::string& account) {
-        CSPLogin login;
-        login.Request.Account = account;
-        login.Request.Time = static_cast<int32_t>(VClock::NowSeconds());
-        login.Request.Sign = VMakeLoginSign(kSalt, login.Request.Time);
-        const auto bytes = BytesOf(login);
-        return mFd >= 0 && ::send(mFd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
-    }
-
-private:
-    int mFd = -1;
+    using VRawLoginClient::VRawLoginClient;
+    bool Login(const std::string& account) { return VRawLoginClient::Login(account, kSalt); }
 };
 
 TEST_F(LobbyServer, AfterTheLoginThePlayerDataArriveAndTheDailyAwardsOpen) {

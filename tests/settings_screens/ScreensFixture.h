@@ -4,11 +4,7 @@
 // lobby module's signals raised by hand; ServerScreens boots the whole app against the local game
 // server in-process, logs in as the packaged guest and lets the screens' requests reach the
 // server's lobby data.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -24,8 +20,6 @@
 #include "Modules/VGameModule.h"
 #include "Modules/VHallModule.h"
 #include "Modules/VLoginModule.h"
-#include "PacketBase/VByteStream.h"
-#include "Packets/VLoginPackets.h"
 #include "Stage/ActionManager.h"
 #include "Stage/Audio.h"
 #include "Stage/Director.h"
@@ -36,8 +30,7 @@
 #include "Stage/Testing/UITesting.h"
 #include "UI/VLoading.h"
 #include "VAppAgainstServer.h"
-#include "VClock.h"
-#include "VLoginSign.h"
+#include "VRawLoginClient.h"
 
 // Click sounds played so far.
 inline int ClickSounds() {
@@ -143,43 +136,7 @@ protected:
 };
 
 // A connection of its own to the local server: another player's phone.
-class OtherPhone {
-public:
-    explicit OtherPhone(uint16_t port) {
-        mFd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
-        if (::connect(mFd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
-            ::close(mFd);
-            mFd = -1;
-        }
-    }
-    ~OtherPhone() {
-        if (mFd >= 0) ::close(mFd);
-    }
-    OtherPhone(const OtherPhone&) = delete;
-    OtherPhone& operator=(const OtherPhone&) = delete;
-
-    bool Login(const std::string& account, const std::string& salt) {
-        CSPLogin login;
-        login.Request.Account = account;
-        login.Request.Time = static_cast<int32_t>(VClock::NowSeconds());
-        login.Request.Sign = VMakeLoginSign(salt, login.Request.Time);
-        return Send(login);
-    }
-    template <class X>
-    bool Send(const X& packet) {
-        VByteStream s;
-        packet.toStream(s);
-        return mFd >= 0 &&
-               ::send(mFd, s.Contents(), s.Size(), MSG_NOSIGNAL) == static_cast<ssize_t>(s.Size());
-    }
-
-private:
-    int mFd = -1;
-};
+using OtherPhone = VRawLoginClient;
 
 class ServerScreens : public VAppAgainstServer, public LobbyStandIn {
 protected:
