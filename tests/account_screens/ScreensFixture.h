@@ -3,23 +3,12 @@
 // against the local server in-process, its lobby data read from the packaged data file; a test may
 // add to that data before Boot. Screens are added to a layer on the running scene, as the lobby
 // or the table adds them.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "App/AppDelegate.h"
-#include "App/VGame.h"
-#include "Core/VDeploySettings.h"
 #include "Core/VLocalPlayer.h"
 #include "Core/VLocalize.h"
 #include "Lobby/VHallView.h"
@@ -28,8 +17,6 @@
 #include "Modules/VHallModule.h"
 #include "Modules/VLoginModule.h"
 #include "Modules/VMallModule.h"
-#include "PacketBase/VByteStream.h"
-#include "Packets/VLoginPackets.h"
 #include "Packets/VTablePackets.h"
 #include "Stage/ActionManager.h"
 #include "Stage/Director.h"
@@ -37,61 +24,43 @@
 #include "Stage/Scene.h"
 #include "Stage/Settings.h"
 #include "Stage/Testing/UITesting.h"
-#include "Stage/TextMetrics.h"
 #include "Table/VGameView.h"
 #include "UI/VLoading.h"
 #include "UI/VMessage.h"
 #include "UI/VMessageBox.h"
-#include "UI/VTextClamp.h"
-#include "VClock.h"
-#include "VLocalServer.h"
-#include "VLoginSign.h"
-#include "VServerLobby.h"
+#include "VAppAgainstServer.h"
+#include "VRawLoginClient.h"
 
-class ScreensFixture : public ::testing::Test {
+class ScreensFixture : public VAppAgainstServer {
 protected:
     static constexpr const char* kSalt = "screen-test-salt1";  // 17 characters
     static constexpr const char* kGuest = "guid-test-device";  // player 1001 of the packaged data
     static constexpr int kGuestId = 1001;
 
+    ScreensFixture() {
+        options.salt = kSalt;
+        options.deviceGuid = kGuest;
+        // The Java side measures texts on a device; here the stand-in's text metrics answer.
+        options.measureTexts = true;
+        options.lobbyData = true;
+        options.startServer = false;  // Boot starts it, once the test has added to the lobby data
+    }
+
     void SetUp() override {
-        stage::test::resetUi();
-        stage::test::useResources(APP_RESOURCES);
         // These screens are opened on a stand-in layer: the real lobby and table screens stay shut.
         VHallModule::Inst()->mOpenHallViewEvent.Remove(&VHallView::mControl);
         VHallModule::Inst()->mCloseHallViewEvent.Remove(&VHallView::mControl);
         VGameModule::Inst()->mOpenGameViewEvent.Remove(&VGameView::mControl);
         VGameModule::Inst()->mCloseGameViewEvent.Remove(&VGameView::mControl);
-        VDeploySettings& deploy = VDeploySettings::Inst();
-        deploy.Reset();
-        deploy.Set(VDeploySettings::kLoginSignSalt, kSalt);
-        deploy.Set(VDeploySettings::kServerAddress, "127.0.0.1");
-        stage::Settings::getInstance()->setStringForKey("DeviceGuid", kGuest);
-        stage::Settings::getInstance()->setStringForKey("DeviceName", "test phone");
-        server = std::make_unique<VLocalServer>(kSalt, [this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(mLinesMutex);
-            mLines.push_back(line);
-        });
-        std::string error;
-        ASSERT_TRUE(lobby.Load(VT_LOBBY_DATA, &error)) << error;
+        VAppAgainstServer::SetUp();
+        if (HasFatalFailure()) return;
         VMessageBox::mShownEvent.Add([this](const std::string& text) { boxes.push_back(text); }, this);
         VMessage::mShownEvent.Add([this](const std::string& text) { toasts.push_back(text); }, this);
-        // The Java side measures texts on a device; here the stand-in's text metrics answer.
-        SetJavaTextMeasure([](const std::string& text, int width, const std::string&, int size, int& count) {
-            count =
-                static_cast<int>(stage::TextMetrics::fit(text, static_cast<float>(width), size).utf16Units);
-            return true;
-        });
     }
     void TearDown() override {
         VMessageBox::mShownEvent.Remove(this);
         VMessage::mShownEvent.Remove(this);
-        SetJavaTextMeasure(nullptr);
-        VGame::Inst()->Stop();
-        if (server) server->Stop();
-        if (mThread.joinable()) mThread.join();
-        VDeploySettings::Inst().Reset();
-        stage::test::resetUi();
+        VAppAgainstServer::TearDown();
     }
 
     // A waiting message for the guest, added to the server's data before Boot.
@@ -110,27 +79,11 @@ protected:
 
     // Starts the server, boots the app and logs in as the guest; the lobby's first answers are in.
     void Boot() {
-        lobby.Attach(*server);
-        // Joining a table is the table server's: here it is only logged.
-        server->On<CSPPlayerGameEnterEx>([](VLocalServer::Client&, const CSPPlayerGameEnterEx&) {});
-        std::string error;
-        ASSERT_TRUE(server->Listen(0, &error)) << error;
-        VDeploySettings::Inst().Set(VDeploySettings::kServerPort, std::to_string(server->Port()));
-        mThread = std::thread([this] { server->Run(); });
-        ASSERT_TRUE(app.launch());
-        ASSERT_TRUE(Pump([] { return VGame::Inst()->GetSession()->IsConnected(); }));
-        int awards = 0;
-        VHallModule::Inst()->mSignAwardListEvent.Add(
-            [&](const std::vector<VSignAward>&, const std::vector<VItem>&) { ++awards; }, &awards);
-        VLoginModule::Inst()->LoginGuest();
-        const bool in = Pump(
-            [&] {
-                return VLocalPlayer::Inst()->GetAccountId() == kGuestId && awards >= 1 &&
-                       VMallModule::Inst()->GetVipTemplates().size() == 4 && !Waiting();
-            },
-            kLoginPatience);
-        VHallModule::Inst()->mSignAwardListEvent.Remove(&awards);
-        ASSERT_TRUE(in);
+        StartServer();
+        if (HasFatalFailure()) return;
+        LaunchAndConnect();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(LogInPackagedGuest(kLoginPatience));
         // Whatever the login showed is not the screens' business: the overlay, and the daily
         // sign-in popup the lobby opens after a login.
         Scene()->removeChildByName(VLoading::kName);
@@ -141,23 +94,13 @@ protected:
         opener = stage::Layer::create();
         Scene()->addChild(opener);
     }
+    // Joining a table is the table server's: here it is only logged.
+    void WireServer() override {
+        server->On<CSPPlayerGameEnterEx>([](VLocalServer::Client&, const CSPPlayerGameEnterEx&) {});
+    }
 
-    // Frames of 25 ms until `done` holds; the bound is for the network threads, in real time.
     // A login under a sanitizer on a loaded machine can take a while; the bound only catches a hang.
     static constexpr double kLoginPatience = 60;
-    template <class F>
-    bool Pump(F done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            stage::Director::getInstance()->step(0.025f);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
-    void PumpFor(double seconds) {
-        Pump([] { return false; }, seconds);
-    }
     // Pumps until the server has logged `needle` `times` times, then a little more for the answer.
     bool PumpUntilServer(const std::string& needle, int times = 1) {
         const bool seen = Pump([&] { return Count(needle) >= times; });
@@ -165,15 +108,6 @@ protected:
         return seen;
     }
 
-    std::vector<std::string> Lines() {
-        std::lock_guard<std::mutex> lock(mLinesMutex);
-        return mLines;
-    }
-    int Count(const std::string& needle) {
-        int n = 0;
-        for (const std::string& line : Lines()) n += line.find(needle) != std::string::npos;
-        return n;
-    }
     std::string ServerLog() {
         std::string all;
         for (const std::string& line : Lines()) all += line + "\n";
@@ -194,7 +128,6 @@ protected:
     }
 
     static stage::Scene* Scene() { return stage::Director::getInstance()->getRunningScene(); }
-    static bool Waiting() { return Scene() && Scene()->getChildByName(VLoading::kName); }
     static std::string Text(const char* key) { return VLocalize::Inst()->GetText(key); }
 
     // What the engine holds for screens: listeners, running actions, the lobby module's signals.
@@ -226,50 +159,12 @@ protected:
         return now;
     }
 
-    stage::test::TempWritableFolder folder;
-    AppDelegate app;
-    std::unique_ptr<VLocalServer> server;
-    VServerLobby lobby;
+    VServerLobby& lobby = lobbyData;
     stage::Layer* opener = nullptr;
     std::vector<std::string> boxes;
     std::vector<std::string> toasts;
-
-private:
-    std::mutex mLinesMutex;
-    std::vector<std::string> mLines;
-    std::thread mThread;
 };
 
-// A second client: a raw connection that logs in with a correct signature and then only listens,
-// so that its player is online.
-class RawClient {
-public:
-    explicit RawClient(uint16_t port) {
-        mFd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
-        if (::connect(mFd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
-            ::close(mFd);
-            mFd = -1;
-        }
-    }
-    ~RawClient() {
-        if (mFd >= 0) ::close(mFd);
-    }
-    RawClient(const RawClient&) = delete;
-    RawClient& operator=(const RawClient&) = delete;
-    bool Login(const std::string& account, const char* salt) {
-        CSPLogin login;
-        login.Request.Account = account;
-        login.Request.Time = static_cast<int32_t>(VClock::NowSeconds());
-        login.Request.Sign = VMakeLoginSign(salt, login.Request.Time);
-        VByteStream s;
-        login.toStream(s);
-        return mFd >= 0 && ::send(mFd, s.Contents(), s.Size(), 0) == static_cast<ssize_t>(s.Size());
-    }
-
-private:
-    int mFd = -1;
-};
+// A second client, logged in with a correct signature and then only listening, so that its player
+// is online.
+using RawClient = VRawLoginClient;

@@ -1,106 +1,40 @@
 // The lobby and its dialogs against the local server in-process, with its lobby data and its cash
 // tables: the app boots, logs in as the packaged guest, and every screen is opened from the lobby
 // and driven by clicks; the answers come from the server's data.
-#include <chrono>
-#include <memory>
-#include <mutex>
-#include <thread>
-
-#include "App/AppDelegate.h"
-#include "App/VGame.h"
-#include "Core/VDeploySettings.h"
-#include "Lobby/VDailyRewardsView.h"
-#include "Modules/VLoginModule.h"
 #include "ScreensFixture.h"
-#include "Stage/Settings.h"
-#include "Stage/TextMetrics.h"
-#include "UI/VTextClamp.h"
-#include "VLocalServer.h"
-#include "VServerConfig.h"
-#include "VServerLobby.h"
-#include "VServerTables.h"
+#include "VAppAgainstServer.h"
 
 namespace {
 
 namespace ui = stage::ui;
 
-constexpr const char* kSalt = "lobby-test-salt-1";
-constexpr const char* kGuest = "guid-test-device";  // player 1001 of the packaged lobby data
-
 const std::string kTop = "main_scene/Panel_root/Panel_top/";
 const std::string kCenter = "main_scene/Panel_root/Panel_center/";
 const std::string kShop = "shop/Panel_root/Panel_center/";
 
-class LobbyAgainstServer : public ::testing::Test {
+class LobbyAgainstServer : public VAppAgainstServer {
 protected:
+    LobbyAgainstServer() {
+        options.salt = "lobby-test-salt-1";
+        options.measureTexts = true;  // the clamped labels
+        options.lobbyData = true;
+        options.tables = true;
+        options.seed = 7;
+    }
     void SetUp() override {
-        stage::test::resetUi();
-        stage::test::useResources(APP_RESOURCES);
-        VDeploySettings& deploy = VDeploySettings::Inst();
-        deploy.Reset();
-        deploy.Set(VDeploySettings::kLoginSignSalt, kSalt);
-        deploy.Set(VDeploySettings::kServerAddress, "127.0.0.1");
-        stage::Settings::getInstance()->setStringForKey("DeviceGuid", kGuest);
-        stage::Settings::getInstance()->setStringForKey("DeviceName", "test phone");
         VHallModule::Inst()->mQuickStart = false;
-
-        server = std::make_unique<VLocalServer>(kSalt, [this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(mLinesMutex);
-            mLines.push_back(line);
-        });
-        std::string error;
-        VServerConfig config;
-        ASSERT_TRUE(VLoadServerConfig(VT_LOCALSERVER_ROOMS, config, error)) << error;
-        tables = std::make_unique<VServerTables>(*server, std::move(config));
-        tables->SetSeed(7);
-        ASSERT_TRUE(lobbyData.Load(VT_LOBBY_DATA, &error)) << error;
-        lobbyData.Attach(*server);
-        ASSERT_TRUE(server->Listen(0, &error)) << error;
-        deploy.Set(VDeploySettings::kServerPort, std::to_string(server->Port()));
-        mThread = std::thread([this] { server->Run(); });
-
-        // The Java side measures the clamped labels on a device; here the stand-in's metrics do.
-        SetJavaTextMeasure([](const std::string& text, int width, const std::string&, int size, int& count) {
-            count =
-                static_cast<int>(stage::TextMetrics::fit(text, static_cast<float>(width), size).utf16Units);
-            return true;
-        });
-        ASSERT_TRUE(app.launch());
-        ASSERT_TRUE(Pump([] { return VGame::Inst()->GetSession()->IsConnected(); }));
-        VLoginModule::Inst()->LoginGuest();
-        ASSERT_TRUE(Pump(
+        VAppAgainstServer::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(LogInGuestUntil(
             [] {
                 return VHallView::mControl.GetView() && VLocalPlayer::Inst()->GetAccountId() == 1001 &&
                        VMallModule::Inst()->GetVipTemplates().size() == 4 && !Waiting();
             },
             60));
         lobby = VHallView::mControl.GetView();
-        // The daily rewards open after the login; they are another screen's.
-        Pump([] { return VDailyRewardsView::mControl.GetView() != nullptr; }, 2);
-        VHallModule::Inst()->CloseSignView();
-        Pump([] { return false; }, 0.1);
-    }
-    void TearDown() override {
-        VGame::Inst()->Stop();
-        server->Stop();
-        if (mThread.joinable()) mThread.join();
-        tables.reset();
-        SetJavaTextMeasure(nullptr);
-        VDeploySettings::Inst().Reset();
-        stage::test::resetUi();
+        CloseSignPopup();
     }
 
-    static bool Waiting() { return RunningScene() && RunningScene()->getChildByName(VLoading::kName); }
-    template <class F>
-    bool Pump(F done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            stage::Director::getInstance()->step(0.025f);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
     // Clicks and waits until the server has answered everything it was asked.
     bool ClickAndWait(stage::Node* root, const std::string& path) {
         const size_t before = Lines().size();
@@ -108,15 +42,6 @@ protected:
         Pump([&] { return Lines().size() > before && !Waiting(); });
         Pump([] { return false; }, 0.1);
         return true;
-    }
-    std::vector<std::string> Lines() {
-        std::lock_guard<std::mutex> lock(mLinesMutex);
-        return mLines;
-    }
-    int Count(const std::string& needle) {
-        int n = 0;
-        for (const std::string& line : Lines()) n += line.find(needle) != std::string::npos;
-        return n;
     }
     static std::string TextAt(stage::Node* root, const std::string& path) {
         if (auto* t = stage::test::find<ui::Text>(root, path)) return t->getString();
@@ -128,17 +53,7 @@ protected:
         return n && n->isVisible();
     }
 
-    stage::test::TempWritableFolder folder;
-    AppDelegate app;
-    std::unique_ptr<VLocalServer> server;
-    std::unique_ptr<VServerTables> tables;
-    VServerLobby lobbyData;
     VHallView* lobby = nullptr;
-
-private:
-    std::mutex mLinesMutex;
-    std::vector<std::string> mLines;
-    std::thread mThread;
 };
 
 TEST_F(LobbyAgainstServer, TheLobbyShowsTheServersRecordOfThePlayer) {

@@ -2,101 +2,40 @@
 // the program runs them): the app boots, logs in as the packaged guest, and each request's answer
 // comes from the server's lobby data, which the claims, sign-ins, exchanges, purchases and bank moves
 // change for the next request; the room templates are the table server's.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <climits>
-#include <memory>
-#include <mutex>
-#include <thread>
 
-#include "App/AppDelegate.h"
 #include "App/VGame.h"
-#include "Core/VDeploySettings.h"
 #include "LobbyFixture.h"
 #include "Modules/VFriend.h"
 #include "Modules/VLoginModule.h"
-#include "Packets/VLoginPackets.h"
 #include "Platform/VBillingManager.h"
 #include "Stage/Log.h"
-#include "Stage/Settings.h"
 #include "UI/VReconnect.h"
-#include "VClock.h"
-#include "VLocalServer.h"
-#include "VLoginSign.h"
-#include "VServerConfig.h"
+#include "VAppAgainstServer.h"
+#include "VRawLoginClient.h"
 #include "VServerLobby.h"
-#include "VServerTables.h"
 
 namespace {
 
 constexpr const char* kSalt = "lobby-test-salt-1";
 constexpr const char* kGuest = "guid-test-device";  // player 1001 of the packaged lobby data
 
-class LobbyServer : public ::testing::Test {
+class LobbyServer : public VAppAgainstServer {
 protected:
-    void SetUp() override {
-        stage::test::resetUi();
-        stage::test::useResources(APP_RESOURCES);
-        VDeploySettings& deploy = VDeploySettings::Inst();
-        deploy.Reset();
-        deploy.Set(VDeploySettings::kLoginSignSalt, kSalt);
-        deploy.Set(VDeploySettings::kServerAddress, "127.0.0.1");
-        deploy.Set(VDeploySettings::kStorePublicKey, "MIIBtestkey");
-        stage::Settings::getInstance()->setStringForKey("DeviceGuid", kGuest);
-        stage::Settings::getInstance()->setStringForKey("DeviceName", "test phone");
-
-        server = std::make_unique<VLocalServer>(kSalt, [this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(mLinesMutex);
-            mLines.push_back(line);
-        });
-        std::string error;
-        VServerConfig rooms;
-        ASSERT_TRUE(VLoadServerConfig(VT_LOCALSERVER_ROOMS, rooms, error)) << error;
-        tables = std::make_unique<VServerTables>(*server, std::move(rooms));
-        ASSERT_TRUE(lobby.Load(VT_LOBBY_DATA, &error)) << error;
-        lobby.Attach(*server);
-        ASSERT_TRUE(server->Listen(0, &error)) << error;
-        deploy.Set(VDeploySettings::kServerPort, std::to_string(server->Port()));
-        mThread = std::thread([this] { server->Run(); });
-
-        ASSERT_TRUE(app.launch());
-        ASSERT_TRUE(Pump([] { return VGame::Inst()->GetSession()->IsConnected(); }));
-    }
-    void TearDown() override {
-        VGame::Inst()->Stop();
-        server->Stop();
-        if (mThread.joinable()) mThread.join();
-        VDeploySettings::Inst().Reset();
-        stage::test::resetUi();
+    LobbyServer() {
+        options.salt = kSalt;
+        options.deviceGuid = kGuest;
+        options.storePublicKey = "MIIBtestkey";
+        options.lobbyData = true;
+        options.tables = true;
     }
 
     // Logs in as the guest; the lobby opens, the player data and the sign-in awards arrive.
     void LoginGuest() {
         int awards = 0;
-        VHallModule::Inst()->mSignAwardListEvent.Add(
-            [&](const std::vector<VSignAward>&, const std::vector<VItem>&) { ++awards; }, &awards);
-        VLoginModule::Inst()->LoginGuest();
-        const bool arrived = Pump([&] {
-            return VLocalPlayer::Inst()->GetAccountId() == 1001 && awards == 1 &&
-                   VMallModule::Inst()->GetVipTemplates().size() == 4 && !Waiting();
-        });
-        VHallModule::Inst()->mSignAwardListEvent.Remove(&awards);
-        ASSERT_TRUE(arrived);
+        ASSERT_TRUE(LogInPackagedGuest(10, &awards));
+        ASSERT_EQ(awards, 1);
         trace.Take();
-    }
-    template <class F>
-    bool Pump(F done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            stage::Director::getInstance()->step(0.025f);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
     }
     // Sends through `call` and pumps until the trace has something, then a little longer for
     // whatever follows in the same burst (the server answers a request at once).
@@ -110,57 +49,15 @@ protected:
         Pump([] { return false; }, 0.05);
         return trace.Take();
     }
-    std::vector<std::string> Lines() {
-        std::lock_guard<std::mutex> lock(mLinesMutex);
-        return mLines;
-    }
-    int Count(const std::string& needle) {
-        int n = 0;
-        for (const std::string& line : Lines()) n += line.find(needle) != std::string::npos;
-        return n;
-    }
 
-    stage::test::TempWritableFolder folder;
-    AppDelegate app;
-    std::unique_ptr<VLocalServer> server;
-    VServerLobby lobby;
-    std::unique_ptr<VServerTables> tables;
     SignalTrace trace;
-
-private:
-    std::mutex mLinesMutex;
-    std::vector<std::string> mLines;
-    std::thread mThread;
 };
 
-// A second client of its own: a raw connection that logs in with a correct signature.
-class RawClient {
+// A second client of its own, logging in with a correct signature.
+class RawClient : public VRawLoginClient {
 public:
-    explicit RawClient(uint16_t port) {
-        mFd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
-        if (::connect(mFd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
-            ::close(mFd);
-            mFd = -1;
-        }
-    }
-    ~RawClient() {
-        if (mFd >= 0) ::close(mFd);
-    }
-    bool Login(const std::string& account) {
-        CSPLogin login;
-        login.Request.Account = account;
-        login.Request.Time = static_cast<int32_t>(VClock::NowSeconds());
-        login.Request.Sign = VMakeLoginSign(kSalt, login.Request.Time);
-        const auto bytes = BytesOf(login);
-        return mFd >= 0 && ::send(mFd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
-    }
-
-private:
-    int mFd = -1;
+    using VRawLoginClient::VRawLoginClient;
+    bool Login(const std::string& account) { return VRawLoginClient::Login(account, kSalt); }
 };
 
 TEST_F(LobbyServer, AfterTheLoginThePlayerDataArriveAndTheDailyAwardsOpen) {

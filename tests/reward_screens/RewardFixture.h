@@ -8,17 +8,10 @@
 // Both measure what a screen leaves behind: listeners, running actions, nodes and signal slots.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "App/AppDelegate.h"
-#include "App/VGame.h"
-#include "Core/VDeploySettings.h"
 #include "Core/VLocalPlayer.h"
 #include "Core/VLocalize.h"
 #include "Lobby/VDailyRewardsView.h"
@@ -38,9 +31,7 @@
 #include "Stage/Testing/TestDriver.h"
 #include "Stage/Testing/UITesting.h"
 #include "Stage/UI/UI.h"
-#include "UI/VLoading.h"
-#include "VLocalServer.h"
-#include "VServerLobby.h"
+#include "VAppAgainstServer.h"
 
 // What is registered anywhere a screen could leave something: the dispatcher's listeners, the
 // running actions, the running scene's children and the module signals the screens listen to.
@@ -205,95 +196,50 @@ protected:
     Footprint before;
 };
 
-class ServerFixture : public ::testing::Test {
+class ServerFixture : public VAppAgainstServer {
 protected:
     static constexpr const char* kSalt = "reward-test-salt1";
     static constexpr const char* kGuest = "guid-test-device";  // player 1001 of the packaged lobby data
 
+    ServerFixture() {
+        options.salt = kSalt;
+        options.deviceGuid = kGuest;
+        options.lobbyData = true;
+    }
     void SetUp() override {
-        stage::test::resetUi();
         // These dialogs are opened on a stand-in lobby layer: the real lobby screen stays shut.
         VHallModule::Inst()->mOpenHallViewEvent.Remove(&VHallView::mControl);
         VHallModule::Inst()->mCloseHallViewEvent.Remove(&VHallView::mControl);
-        stage::test::useResources(APP_RESOURCES);
-        VDeploySettings& deploy = VDeploySettings::Inst();
-        deploy.Reset();
-        deploy.Set(VDeploySettings::kLoginSignSalt, kSalt);
-        deploy.Set(VDeploySettings::kServerAddress, "127.0.0.1");
-        stage::Settings::getInstance()->setStringForKey("DeviceGuid", kGuest);
-        stage::Settings::getInstance()->setStringForKey("DeviceName", "test phone");
-
-        server = std::make_unique<VLocalServer>(kSalt, [this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(mLinesMutex);
-            mLines.push_back(line);
-        });
-        std::string error;
-        ASSERT_TRUE(lobby.Load(VT_LOBBY_DATA, &error)) << error;
-        lobby.Attach(*server);
-        ASSERT_TRUE(server->Listen(0, &error)) << error;
-        deploy.Set(VDeploySettings::kServerPort, std::to_string(server->Port()));
-        mThread = std::thread([this] { server->Run(); });
-
-        ASSERT_TRUE(app.launch());
+        VAppAgainstServer::SetUp();
+        if (HasFatalFailure()) return;
         // The launch wrote the first-run settings; the click sound is on.
         stage::Settings::getInstance()->setBoolForKey("Effect", true);
-        ASSERT_TRUE(Pump([] { return VGame::Inst()->GetSession()->IsConnected(); }));
     }
     void TearDown() override {
         reward_test::CloseControlledScreens();
-        VGame::Inst()->Stop();
-        server->Stop();
-        if (mThread.joinable()) mThread.join();
-        VDeploySettings::Inst().Reset();
-        stage::test::resetUi();
+        VAppAgainstServer::TearDown();
     }
 
     // Logs in as the guest and waits for the player data and the sign-in award list, which the
     // lobby module asks for by itself for a player who has not signed today.
     void LoginGuest() {
-        int awards = 0;
-        VHallModule::Inst()->mSignAwardListEvent.Add(
-            [&](const std::vector<VSignAward>&, const std::vector<VItem>&) { ++awards; }, &awards);
-        VLoginModule::Inst()->LoginGuest();
-        const bool arrived = Pump(
-            [&] {
-                return VLocalPlayer::Inst()->GetAccountId() == 1001 && awards >= 1 &&
-                       VMallModule::Inst()->GetVipTemplates().size() == 4 && !Waiting();
-            },
-            kLoginPatience);
-        VHallModule::Inst()->mSignAwardListEvent.Remove(&awards);
-        ASSERT_TRUE(arrived);
-        Pump([] { return false; }, 0.1);
+        ASSERT_TRUE(LogInPackagedGuest(kLoginPatience));
+        PumpFor(0.1);
     }
 
     // A login under a sanitizer on a loaded machine can take a while; the bound only catches a hang.
     static constexpr double kLoginPatience = 60;
-    template <class F>
-    bool Pump(F done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            stage::Director::getInstance()->step(0.025f);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
     // Until the server has logged `count` packets of that name from the client and every answer
     // is in (the waiting overlay is gone), then a little longer for what follows in the burst.
     bool PumpUntilReceived(const std::string& packet, int count) {
         const bool got = Pump([&] { return Received(packet) >= count && !Waiting(); });
-        Pump([] { return false; }, 0.1);
+        PumpFor(0.1);
         return got;
-    }
-    static bool Waiting() {
-        stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
-        return scene && scene->getChildByName(VLoading::kName);
     }
     // How many packets of exactly that name the server received.
     int Received(const std::string& packet) {
-        std::lock_guard<std::mutex> lock(mLinesMutex);
         int n = 0;
-        for (const std::string& line : mLines) {
+        for (const std::string& line : Lines()) {
             if (line.compare(0, 5, "recv ") != 0) continue;
             const size_t name = line.find(' ', 5);
             if (name == std::string::npos) continue;
@@ -303,14 +249,4 @@ protected:
         }
         return n;
     }
-
-    stage::test::TempWritableFolder folder;
-    AppDelegate app;
-    std::unique_ptr<VLocalServer> server;
-    VServerLobby lobby;
-
-private:
-    std::mutex mLinesMutex;
-    std::vector<std::string> mLines;
-    std::thread mThread;
 };

@@ -22,7 +22,7 @@ Node* WheelSprite(Node* wheel) {
 ui::Button* Go(Node* wheel) {
     return test::find<ui::Button>(wheel, std::string(kFrame) + "/Image_7/btn_go");
 }
-std::string Count(Node* wheel) {
+std::string CountLabel(Node* wheel) {
     return LabelText(wheel, std::string(kFrame) + "/bmlb_count");
 }
 // The slots in order: slot 0 first, then its clones in the order they were added.
@@ -73,7 +73,7 @@ TEST_F(WheelOnServer, EachDrawSpinsToTheServersAwardShowsItAfterTheSpinAndCounts
     VVipRouletteView* wheel = OpenWheel();
     ASSERT_NE(wheel, nullptr);
     // The packaged wheel: four awards, a draw needs more than 5000 gold, three draws.
-    EXPECT_EQ(Count(wheel), "3");
+    EXPECT_EQ(CountLabel(wheel), "3");
     EXPECT_TRUE(Shown(wheel, std::string(kFrame) + "/bmlb_count"));
     const std::vector<Node*> slots = Slots(wheel);
     ASSERT_EQ(slots.size(), 12u);
@@ -95,7 +95,7 @@ TEST_F(WheelOnServer, EachDrawSpinsToTheServersAwardShowsItAfterTheSpinAndCounts
         EXPECT_EQ(ClickSounds(), 0u);  // the draw button makes no sound
         ASSERT_TRUE(PumpUntilReceived("CSPDoLuckDraw", draw + 1));
         EXPECT_TRUE(wheel->IsSpinning());
-        EXPECT_EQ(Count(wheel), std::to_string(2 - draw));
+        EXPECT_EQ(CountLabel(wheel), std::to_string(2 - draw));
         EXPECT_FALSE(Go(wheel)->isEnabled());
         EXPECT_TRUE(RewardPopups().empty());
         // The close controls wait for the spin.
@@ -185,14 +185,14 @@ TEST_F(Wheel, AnAwardAtPositionThreeTurnsThe1530DegreesInEightSecondsThenShowsIt
     EXPECT_FLOAT_EQ(WheelSprite(wheel)->getRotation(), 1530.0f);
     EXPECT_EQ(RewardPopups(), std::vector<std::string>{"Images/item_big_3.png X1"});
     EXPECT_FALSE(wheel->IsSpinning());
-    EXPECT_EQ(Count(wheel), "9");
+    EXPECT_EQ(CountLabel(wheel), "9");
 }
 
 TEST_F(Wheel, SlotsShowAtMostTwelveAwardsAndTheDrawsLeft) {
     std::vector<VLuckDrawAward> many;
     for (int i = 0; i < 15; ++i) many.push_back(Award(100 + i, 1 + i % 4, 1000000 * (i + 1)));
     VMallModule::Inst()->mLuckDrawDataEvent(many, 10, -2);
-    EXPECT_EQ(Count(wheel), "-2");
+    EXPECT_EQ(CountLabel(wheel), "-2");
     const std::vector<Node*> slots = Slots(wheel);
     ASSERT_EQ(slots.size(), 12u);
     for (size_t k = 0; k < 12; ++k) {
@@ -238,7 +238,7 @@ TEST_F(Wheel, EveryAnswerHasItsBoxOrNone) {
 
 TEST_F(Wheel, AnIdNotInTheListStopsAtSlotZeroWithoutAPopup) {
     VMallModule::Inst()->mDoLuckDrawResponseEvent(0, 99);
-    EXPECT_EQ(Count(wheel), "2");
+    EXPECT_EQ(CountLabel(wheel), "2");
     test::step(VVipRouletteView::kSpinSeconds);
     EXPECT_FLOAT_EQ(WheelSprite(wheel)->getRotation(), 1440.0f);
     EXPECT_TRUE(RewardPopups().empty());
@@ -246,7 +246,7 @@ TEST_F(Wheel, AnIdNotInTheListStopsAtSlotZeroWithoutAPopup) {
     // An empty list, and a count at its lowest, are the same.
     VMallModule::Inst()->mLuckDrawDataEvent(std::vector<VLuckDrawAward>(), 0, INT_MIN);
     VMallModule::Inst()->mDoLuckDrawResponseEvent(0, 11);
-    EXPECT_EQ(Count(wheel), std::to_string(INT_MIN));
+    EXPECT_EQ(CountLabel(wheel), std::to_string(INT_MIN));
     test::step(VVipRouletteView::kSpinSeconds);
     EXPECT_TRUE(RewardPopups().empty());
 }
@@ -256,8 +256,8 @@ TEST_F(Wheel, TwoWheelsBothSpinOnOneAnswer) {
     scene->addChild(second);
     VMallModule::Inst()->mLuckDrawDataEvent(FiveAwards(), 5000, 3);
     VMallModule::Inst()->mDoLuckDrawResponseEvent(0, 12);
-    EXPECT_EQ(Count(wheel), "2");
-    EXPECT_EQ(Count(second), "2");
+    EXPECT_EQ(CountLabel(wheel), "2");
+    EXPECT_EQ(CountLabel(second), "2");
     test::step(VVipRouletteView::kSpinSeconds);
     EXPECT_EQ(RewardPopups(),
               (std::vector<std::string>{"Images/item_big_2.png X5", "Images/item_big_2.png X5"}));

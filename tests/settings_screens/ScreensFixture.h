@@ -4,23 +4,13 @@
 // lobby module's signals raised by hand; ServerScreens boots the whole app against the local game
 // server in-process, logs in as the packaged guest and lets the screens' requests reach the
 // server's lobby data.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "App/AppDelegate.h"
 #include "App/VGame.h"
 #include "Core/VAudio.h"
-#include "Core/VDeploySettings.h"
 #include "Core/VLocalPlayer.h"
 #include "Core/VLocalize.h"
 #include "Lobby/VHallView.h"
@@ -30,8 +20,6 @@
 #include "Modules/VGameModule.h"
 #include "Modules/VHallModule.h"
 #include "Modules/VLoginModule.h"
-#include "PacketBase/VByteStream.h"
-#include "Packets/VLoginPackets.h"
 #include "Stage/ActionManager.h"
 #include "Stage/Audio.h"
 #include "Stage/Director.h"
@@ -41,11 +29,8 @@
 #include "Stage/Settings.h"
 #include "Stage/Testing/UITesting.h"
 #include "UI/VLoading.h"
-#include "UI/VTextClamp.h"
-#include "VClock.h"
-#include "VLocalServer.h"
-#include "VLoginSign.h"
-#include "VServerLobby.h"
+#include "VAppAgainstServer.h"
+#include "VRawLoginClient.h"
 
 // Click sounds played so far.
 inline int ClickSounds() {
@@ -88,27 +73,10 @@ T* Widget(stage::Node* screen, const std::string& path) {
     return stage::test::find<T>(screen->getChildren()[0], path);
 }
 
-class ScreensFixture : public ::testing::Test {
+// The lobby screen's part, played by a named layer on the running scene, and its buttons: each adds
+// its screen to that layer.
+class LobbyStandIn {
 protected:
-    void SetUp() override {
-        stage::test::resetUi();
-        stage::test::useResources(APP_RESOURCES);
-        // These screens are opened on a stand-in lobby layer: the real lobby screen stays shut.
-        VHallModule::Inst()->mOpenHallViewEvent.Remove(&VHallView::mControl);
-        VHallModule::Inst()->mCloseHallViewEvent.Remove(&VHallView::mControl);
-        scene = stage::test::runEmptyScene();
-        ASSERT_TRUE(VLocalize::Inst()->Init());
-        lobby = stage::Layer::create();
-        lobby->setName("VHallView");
-        scene->addChild(lobby);
-        VLocalPlayer::Inst()->SetState(PlayerState_Hall);
-    }
-    void TearDown() override {
-        VRankListView::SetProfileOpener(nullptr);
-        stage::test::resetUi();
-    }
-
-    // The lobby's buttons: each adds its screen to the lobby.
     VSettingView* OpenSettings() {
         VSettingView* view = VSettingView::create();
         if (view) lobby->addChild(view);
@@ -140,104 +108,66 @@ protected:
 
     stage::Node* Child(const char* name) const { return lobby->getChildByName(name); }
 
-    stage::test::TempWritableFolder folder;
     stage::Scene* scene = nullptr;
     stage::Layer* lobby = nullptr;
 };
 
-// A connection of its own to the local server: another player's phone.
-class OtherPhone {
-public:
-    explicit OtherPhone(uint16_t port) {
-        mFd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
-        if (::connect(mFd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
-            ::close(mFd);
-            mFd = -1;
-        }
-    }
-    ~OtherPhone() {
-        if (mFd >= 0) ::close(mFd);
-    }
-    OtherPhone(const OtherPhone&) = delete;
-    OtherPhone& operator=(const OtherPhone&) = delete;
-
-    bool Login(const std::string& account, const std::string& salt) {
-        CSPLogin login;
-        login.Request.Account = account;
-        login.Request.Time = static_cast<int32_t>(VClock::NowSeconds());
-        login.Request.Sign = VMakeLoginSign(salt, login.Request.Time);
-        return Send(login);
-    }
-    template <class X>
-    bool Send(const X& packet) {
-        VByteStream s;
-        packet.toStream(s);
-        return mFd >= 0 &&
-               ::send(mFd, s.Contents(), s.Size(), MSG_NOSIGNAL) == static_cast<ssize_t>(s.Size());
-    }
-
-private:
-    int mFd = -1;
-};
-
-class ServerScreens : public ScreensFixture {
+class ScreensFixture : public ::testing::Test, public LobbyStandIn {
 protected:
-    static constexpr const char* kSalt = "screen-test-salt1";  // 17 characters
-    static constexpr const char* kGuest = "guid-test-device";  // player 1001 of the lobby data
-
     void SetUp() override {
         stage::test::resetUi();
         stage::test::useResources(APP_RESOURCES);
         // These screens are opened on a stand-in lobby layer: the real lobby screen stays shut.
         VHallModule::Inst()->mOpenHallViewEvent.Remove(&VHallView::mControl);
         VHallModule::Inst()->mCloseHallViewEvent.Remove(&VHallView::mControl);
-        VDeploySettings& deploy = VDeploySettings::Inst();
-        deploy.Reset();
-        deploy.Set(VDeploySettings::kLoginSignSalt, kSalt);
-        deploy.Set(VDeploySettings::kServerAddress, "127.0.0.1");
-        deploy.Set(VDeploySettings::kStorePublicKey, "MIIBtestkey");
-        stage::Settings::getInstance()->setStringForKey("DeviceGuid", kGuest);
-        stage::Settings::getInstance()->setStringForKey("DeviceName", "test phone");
+        scene = stage::test::runEmptyScene();
+        ASSERT_TRUE(VLocalize::Inst()->Init());
+        lobby = stage::Layer::create();
+        lobby->setName("VHallView");
+        scene->addChild(lobby);
+        VLocalPlayer::Inst()->SetState(PlayerState_Hall);
+    }
+    void TearDown() override {
+        VRankListView::SetProfileOpener(nullptr);
+        stage::test::resetUi();
+    }
 
-        server = std::make_unique<VLocalServer>(kSalt, [this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(mLinesMutex);
-            mLines.push_back(line);
-        });
-        std::string error;
-        ASSERT_TRUE(lobbyData.Load(VT_LOBBY_DATA, &error)) << error;
-        lobbyData.Attach(*server);
-        ASSERT_TRUE(server->Listen(0, &error)) << error;
-        deploy.Set(VDeploySettings::kServerPort, std::to_string(server->Port()));
-        mThread = std::thread([this] { server->Run(); });
+    stage::test::TempWritableFolder folder;
+};
 
+// A connection of its own to the local server: another player's phone.
+using OtherPhone = VRawLoginClient;
+
+class ServerScreens : public VAppAgainstServer, public LobbyStandIn {
+protected:
+    static constexpr const char* kSalt = "screen-test-salt1";  // 17 characters
+    static constexpr const char* kGuest = "guid-test-device";  // player 1001 of the lobby data
+
+    ServerScreens() {
+        options.salt = kSalt;
+        options.deviceGuid = kGuest;
+        options.storePublicKey = "MIIBtestkey";
+        // The Java side's measure of what fits, as the app's bitmap class answers it.
+        options.measureTexts = true;
+        options.lobbyData = true;
+    }
+    void SetUp() override {
+        // These screens are opened on a stand-in lobby layer: the real lobby screen stays shut.
+        VHallModule::Inst()->mOpenHallViewEvent.Remove(&VHallView::mControl);
+        VHallModule::Inst()->mCloseHallViewEvent.Remove(&VHallView::mControl);
         VHallModule::Inst()->mOpenHallViewEvent.Add([this] { OpenLobby(); }, this);
         VHallModule::Inst()->mCloseHallViewEvent.Add([this] { CloseLobby(); }, this);
-        ASSERT_TRUE(app.launch());
-        scene = stage::Director::getInstance()->getRunningScene();
+        VAppAgainstServer::SetUp();
+        if (HasFatalFailure()) return;
+        scene = RunningScene();
         ASSERT_TRUE(scene);
         ASSERT_TRUE(VLocalize::Inst()->Init());
-        // The Java side's measure of what fits, as the app's bitmap class answers it.
-        SetJavaTextMeasure([](const std::string& text, int width, const std::string&, int size, int& count) {
-            count = static_cast<int>(
-                stage::TextMetrics::fit(text, static_cast<float>(width), static_cast<float>(size))
-                    .utf16Units);
-            return true;
-        });
-        ASSERT_TRUE(Pump([] { return VGame::Inst()->GetSession()->IsConnected(); }));
     }
     void TearDown() override {
         VHallModule::Inst()->mOpenHallViewEvent.Remove(this);
         VHallModule::Inst()->mCloseHallViewEvent.Remove(this);
-        VGame::Inst()->Stop();
-        server->Stop();
-        if (mThread.joinable()) mThread.join();
-        VDeploySettings::Inst().Reset();
-        SetJavaTextMeasure(nullptr);
-        ScreensFixture::TearDown();
+        VRankListView::SetProfileOpener(nullptr);
+        VAppAgainstServer::TearDown();
     }
 
     // The lobby screen's part: opened and closed by the lobby module's signals.
@@ -269,47 +199,13 @@ protected:
         return Settle();
     }
 
-    static bool Waiting() {
-        return stage::Director::getInstance()->getRunningScene()->getChildByName(VLoading::kName);
-    }
-
-    // Frames of 25 ms until `done` holds, bounded in real time (the server runs on its own thread).
-    template <class F>
-    bool Pump(F done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            stage::Director::getInstance()->step(0.025f);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
     // A little longer, for whatever follows an answer in the same burst.
     bool Settle() {
-        Pump([] { return false; }, 0.1);
+        PumpFor(0.1);
         return true;
     }
     // Until the server has seen `needle` `count` times and the client waits for nothing.
     bool Await(const std::string& needle, int count = 1) {
         return Pump([&] { return Count(needle) >= count && !Waiting(); }) && Settle();
     }
-
-    std::vector<std::string> Lines() {
-        std::lock_guard<std::mutex> lock(mLinesMutex);
-        return mLines;
-    }
-    int Count(const std::string& needle) {
-        int n = 0;
-        for (const std::string& line : Lines()) n += line.find(needle) != std::string::npos;
-        return n;
-    }
-
-    AppDelegate app;
-    std::unique_ptr<VLocalServer> server;
-    VServerLobby lobbyData;
-
-private:
-    std::mutex mLinesMutex;
-    std::vector<std::string> mLines;
-    std::thread mThread;
 };

@@ -2,30 +2,18 @@
 // enters a room and sits down; a second client joins the same table and sits down too. A face picked
 // in the app's chat picker reaches the second client from the server with the app's seat, and the
 // second client's face reaches the app's table module with the second client's seat.
-#include <chrono>
-#include <memory>
 #include <string>
-#include <thread>
 
-#include "App/AppDelegate.h"
-#include "App/VGame.h"
-#include "Core/VDeploySettings.h"
 #include "Core/VLocalPlayer.h"
 #include "Modules/VGameModule.h"
-#include "Modules/VLoginModule.h"
 #include "Packets/VHandPackets.h"
 #include "Packets/VTablePackets.h"
-#include "Stage/Director.h"
-#include "Stage/Settings.h"
 #include "Stage/Testing/UITesting.h"
 #include "Stage/UI/UI.h"
 #include "Table/VChatSelectView.h"
 #include "Table/VFace.h"
 #include "Table/VGameView.h"
-#include "VClock.h"
-#include "VLocalServer.h"
-#include "VServerConfig.h"
-#include "VServerTables.h"
+#include "VAppAgainstServer.h"
 #include "table_client.h"
 
 using namespace stage;
@@ -34,56 +22,31 @@ namespace {
 
 constexpr int kRoom = 1;
 
-class ChatServer : public ::testing::Test {
+class ChatServer : public VAppAgainstServer {
 protected:
+    ChatServer() {
+        options.salt = kSalt;
+        options.deviceGuid = "guid-table-chat";
+        // After the picker tests' chat, when they ran in this process; the server's clock moves
+        // with the frames.
+        options.fakeClockStart = 1900000000;
+        options.framesMoveClock = true;
+        options.pumpSeconds = 30;
+        options.keepServerLog = false;
+        options.tables = true;
+        options.turnSeconds = 60;  // nobody's turn runs out during the test
+        options.botSeconds = 0.5;
+        options.seed = 5;
+    }
     void SetUp() override {
-        test::resetUi();
-        test::useResources(APP_RESOURCES);
-        VDeploySettings& deploy = VDeploySettings::Inst();
-        deploy.Reset();
-        deploy.Set(VDeploySettings::kLoginSignSalt, kSalt);
-        deploy.Set(VDeploySettings::kServerAddress, "127.0.0.1");
-        Settings::getInstance()->setStringForKey("DeviceGuid", "guid-table-chat");
-        Settings::getInstance()->setStringForKey("DeviceName", "test phone");
-
-        server = std::make_unique<VLocalServer>(kSalt, [](const std::string&) {});
-        VServerConfig config;
-        std::string error;
-        ASSERT_TRUE(VLoadServerConfig(VT_LOCALSERVER_ROOMS, config, error)) << error;
-        config.timing.turnSeconds = 60;  // nobody's turn runs out during the test
-        config.timing.botSeconds = 0.5;
-        tables = std::make_unique<VServerTables>(*server, std::move(config));
-        tables->SetSeed(5);
-        ASSERT_TRUE(server->Listen(0, &error)) << error;
-        deploy.Set(VDeploySettings::kServerPort, std::to_string(server->Port()));
-        mThread = std::thread([this] { server->Run(); });
-
-        ASSERT_TRUE(app.launch());
-        ASSERT_TRUE(Pump([] { return VGame::Inst()->GetSession()->IsConnected(); }));
-        VLoginModule::Inst()->LoginGuest();
-        ASSERT_TRUE(Pump([] { return VLocalPlayer::Inst()->GetAccountId() >= 10001; }));
+        VAppAgainstServer::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(LogInGuestUntil([] { return VLocalPlayer::Inst()->GetAccountId() >= 10001; }, 30));
     }
     void TearDown() override {
         VGameModule::Inst()->mChatFaceEvent.Remove(this);
         VGameView::mControl.CloseView();
-        VGame::Inst()->Stop();
-        server->Stop();
-        if (mThread.joinable()) mThread.join();
-        VDeploySettings::Inst().Reset();
-        test::resetUi();
-    }
-
-    // Frames of 25 ms until `done` holds, the server's clock moving with them; bounded in real time.
-    template <class F>
-    static bool Pump(F done, double realSeconds = 30) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (std::chrono::steady_clock::now() < end) {
-            VClock::AdvanceSeconds(0.025);
-            Director::getInstance()->step(0.025f);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        VAppAgainstServer::TearDown();
     }
 
     static int FreeSeat(const VTexasGameTableSnapshot& s) {
@@ -94,15 +57,6 @@ protected:
         }
         return -1;
     }
-
-    VFakeClockScope clock{1900000000};  // after the picker tests' chat, when they ran in this process
-    test::TempWritableFolder folder;
-    AppDelegate app;
-    std::unique_ptr<VLocalServer> server;
-    std::unique_ptr<VServerTables> tables;
-
-private:
-    std::thread mThread;
 };
 
 TEST_F(ChatServer, FacesGoBetweenTwoSeatsOfOneTable) {

@@ -30,9 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "App/AppDelegate.h"
 #include "App/VGame.h"
-#include "Core/VDeploySettings.h"
 #include "Core/VLocalPlayer.h"
 #include "Modules/VGameModule.h"
 #include "Modules/VHallModule.h"
@@ -41,9 +39,9 @@
 #include "Packets/VTablePackets.h"
 #include "Stage/Director.h"
 #include "Stage/Scene.h"
-#include "Stage/Settings.h"
 #include "Stage/Testing/UITesting.h"
 #include "UI/VLoading.h"
+#include "VAppAgainstServer.h"
 #include "VClock.h"
 #include "VLocalServer.h"
 #include "VServerAccounts.h"
@@ -191,7 +189,7 @@ inline std::string ShownDisagreement(const VTableView& v) {
     return d.str();
 }
 
-class TableRoadFixture : public ::testing::Test {
+class TableRoadFixture : public VAppAgainstServer {
 protected:
     static constexpr const char* kSalt = "test-salt-0123456";  // 17 characters
     static constexpr int kRoom = 1;
@@ -205,16 +203,13 @@ protected:
         VTableView view;
     };
 
-    void SetUp() override {
-        clock = std::make_unique<VFakeClockScope>(1700000000);
-        stage::test::resetUi();
-        stage::test::useResources(APP_RESOURCES);
-        VDeploySettings& deploy = VDeploySettings::Inst();
-        deploy.Reset();
-        deploy.Set(VDeploySettings::kLoginSignSalt, kSalt);
-        deploy.Set(VDeploySettings::kServerAddress, "127.0.0.1");
-        stage::Settings::getInstance()->setStringForKey("DeviceGuid", "guid-table-road");
-        stage::Settings::getInstance()->setStringForKey("DeviceName", "test phone");
+    TableRoadFixture() {
+        options.salt = kSalt;
+        options.deviceGuid = "guid-table-road";
+        options.fakeClockStart = 1700000000;
+        options.keepServerLog = false;  // OnServerLine reads what the tests need
+        options.tables = true;
+        options.startServer = false;  // a test starts it (StartServer) once it has set `config`
     }
 
     void TearDown() override {
@@ -222,11 +217,7 @@ protected:
             VPacketFactory& factory = VGame::Inst()->GetSession()->GetPacketFactory();
             for (const auto& item : factory.Items()) factory.GetPacketItem(item.first)->handlers.Remove(this);
         }
-        VGame::Inst()->Stop();
-        StopServer();
-        VDeploySettings::Inst().Reset();
-        stage::test::resetUi();
-        clock.reset();
+        VAppAgainstServer::TearDown();
     }
 
     // One 9-seat room with five bots; a test may change `config` before it starts the server.
@@ -250,13 +241,15 @@ protected:
         return config;
     }
 
+    // The table server over `config`, dealing from `seed`.
     void StartServer(uint64_t seed) {
-        server =
-            std::make_unique<VLocalServer>(kSalt, [this](const std::string& line) { OnServerLine(line); });
         mStartGold = config.startGold;
         mBotGold = config.botGold;
-        tables = std::make_unique<VServerTables>(*server, config);
-        tables->SetSeed(seed);
+        options.roomConfig = config;
+        options.seed = seed;
+        VAppAgainstServer::StartServer();
+    }
+    void WireServer() override {
         tables->SetRecorder(
             [this](int, const VPacket& packet, const VTableView& view) { OnRecorded(packet, view); });
         server->AddCommand("sync", [this](const std::vector<std::string>& words, std::string&) {
@@ -268,22 +261,13 @@ protected:
             Audit();
             mSyncDone.store(mSyncAsked);
         });
-        std::string error;
-        ASSERT_TRUE(server->Listen(0, &error)) << error;
-        VDeploySettings::Inst().Set(VDeploySettings::kServerPort, std::to_string(server->Port()));
-        mServerThread = std::thread([this] { server->Run(); });
-    }
-    void StopServer() {
-        if (!server) return;
-        server->Stop();
-        if (mServerThread.joinable()) mServerThread.join();
-        tables.reset();
-        server.reset();
     }
 
     // ---- frames ----
 
-    // Frames until `done` holds; false after `realSeconds` of real time (a hang, not a wait).
+    // Frames until `done` holds; false after `realSeconds` of real time (a hang, not a wait). Unlike
+    // Pump it looks before the first frame and does not sleep between frames: the run is the same
+    // on every machine.
     template <class F>
     bool PumpUntil(F done, double realSeconds = 30) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
@@ -372,11 +356,6 @@ protected:
     std::function<void(uint16_t opcode, const VPacket& packet)> onTablePacket;
 
     VServerConfig config = NineSeats();
-    std::unique_ptr<VFakeClockScope> clock;
-    stage::test::TempWritableFolder folder;
-    AppDelegate app;
-    std::unique_ptr<VLocalServer> server;
-    std::unique_ptr<VServerTables> tables;
     int32_t localAccount = 0;
     bool hooked = false;
 
@@ -432,7 +411,7 @@ private:
         r.view = view;
         mRecorded.push_back(std::move(r));
     }
-    void OnServerLine(const std::string& line) {
+    void OnServerLine(const std::string& line) override {
         if (line.find(" refused: ") != std::string::npos) ++mRefusals;
         const size_t at = line.find("SCPTexasPlayerSitDownResponse Result=");
         if (at != std::string::npos) {
@@ -568,7 +547,6 @@ private:
     std::mutex mMutex;
     std::deque<Recorded> mRecorded;
     std::vector<std::string> mAuditFailures;
-    std::thread mServerThread;
     std::atomic<long long> mSyncDone{0};
     long long mSyncAsked = 0;  // server thread
     long long mSyncNext = 0;   // main thread

@@ -3,96 +3,55 @@
 // folding otherwise, through the table module's requests. After every street's pots, every result
 // and every next count-down, what the screen shows (pots, board, shown hands, own cards, seats and
 // their chips) agrees with the server's own view of the table when it sent that packet.
-#include <chrono>
 #include <deque>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
-#include "App/AppDelegate.h"
-#include "App/VGame.h"
-#include "Core/VDeploySettings.h"
-#include "Modules/VLoginModule.h"
 #include "ScreenFixture.h"
-#include "VClock.h"
-#include "VLocalServer.h"
-#include "VServerConfig.h"
-#include "VServerTables.h"
+#include "VAppAgainstServer.h"
 
 using namespace stage;
 
 namespace {
 
-constexpr const char* kSalt = "table-screen-salt";  // 17 characters, a test value only
-
-class ScreenServer : public ::testing::Test {
+class ScreenServer : public VAppAgainstServer {
 protected:
-    void SetUp() override {
-        test::resetUi();
-        test::useResources(APP_RESOURCES);
-        VDeploySettings& deploy = VDeploySettings::Inst();
-        deploy.Reset();
-        deploy.Set(VDeploySettings::kLoginSignSalt, kSalt);
-        deploy.Set(VDeploySettings::kServerAddress, "127.0.0.1");
-        Settings::getInstance()->setStringForKey("DeviceGuid", "guid-table-screen");
-        Settings::getInstance()->setStringForKey("DeviceName", "test phone");
-
-        server = std::make_unique<VLocalServer>(kSalt, [](const std::string&) {});
-        VServerConfig config;
-        std::string error;
-        ASSERT_TRUE(VLoadServerConfig(VT_LOCALSERVER_ROOMS, config, error)) << error;
+    ScreenServer() {
+        options.salt = "table-screen-salt";  // 17 characters, a test value only
+        options.deviceGuid = "guid-table-screen";
+        // The server's clock moves with the frames; a hand's streets take a while of them.
+        options.fakeClockStart = 1800000000;
+        options.framesMoveClock = true;
+        options.pumpSeconds = 30;
+        options.keepServerLog = false;
         // The packaged rooms and gaps between hands (the result's reset needs its 5 s), bots that
         // think half a second and no turn timer running out on the local seat.
-        config.timing.turnSeconds = 60;
-        config.timing.botSeconds = 0.5;
-        tables = std::make_unique<VServerTables>(*server, std::move(config));
-        tables->SetSeed(11);
-        tables->SetRecorder([this](int, const VPacket& packet, const VTableView& view) {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mViews[packet.Opcode()].push_back(view);
-        });
-        ASSERT_TRUE(server->Listen(0, &error)) << error;
-        deploy.Set(VDeploySettings::kServerPort, std::to_string(server->Port()));
-        mThread = std::thread([this] { server->Run(); });
-
-        ASSERT_TRUE(app.launch());
-        ASSERT_TRUE(Pump([] { return VGame::Inst()->GetSession()->IsConnected(); }));
+        options.tables = true;
+        options.turnSeconds = 60;
+        options.botSeconds = 0.5;
+        options.seed = 11;
+    }
+    void SetUp() override {
+        VAppAgainstServer::SetUp();
+        if (HasFatalFailure()) return;
         Settings::getInstance()->setBoolForKey("Effect", true);
-        VLoginModule::Inst()->LoginGuest();
-        ASSERT_TRUE(Pump([] { return VLocalPlayer::Inst()->GetAccountId() >= 10001; }));
+        ASSERT_TRUE(LogInGuestUntil([] { return VLocalPlayer::Inst()->GetAccountId() >= 10001; }, 30));
         Listen();
     }
     void TearDown() override {
         Unlisten();
         VGameView::mControl.CloseView();
-        VGame::Inst()->Stop();
-        server->Stop();
-        if (mThread.joinable()) mThread.join();
-        VDeploySettings::Inst().Reset();
-        test::resetUi();
+        VAppAgainstServer::TearDown();
     }
-
-    // Frames of 25 ms until `done` holds, the server's clock moving with the frames; the wait is for
-    // the network threads, bounded in real time. After every frame, what arrived in it is checked
-    // against the server.
-    template <class F>
-    bool Pump(F done, double realSeconds = 30) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (std::chrono::steady_clock::now() < end) {
-            Frame();
-            CheckWhatArrived();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+    void WireServer() override {
+        tables->SetRecorder([this](int, const VPacket& packet, const VTableView& view) {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mViews[packet.Opcode()].push_back(view);
+        });
     }
-
-    static void Frame() {
-        VClock::AdvanceSeconds(0.025);
-        Director::getInstance()->step(0.025f);
-    }
+    // After every frame Pump steps, what arrived in it is checked against the server.
+    void AfterFrame() override { CheckWhatArrived(); }
 
     // The server's view with the n-th packet of that kind (1-based).
     VTableView Recorded(uint16_t opcode, int n) {
@@ -242,18 +201,12 @@ protected:
         EXPECT_GT(checks + folds, 0);
     }
 
-    VFakeClockScope clock{1800000000};
-    test::TempWritableFolder folder;
-    AppDelegate app;
-    std::unique_ptr<VLocalServer> server;
-    std::unique_ptr<VServerTables> tables;
     int potChecks = 0, cardChecks = 0, seatChecks = 0, shownChecks = 0;
     int checks = 0, folds = 0;
 
 private:
     std::mutex mMutex;
     std::map<uint16_t, std::deque<VTableView>> mViews;
-    std::thread mThread;
     int mPotsSeen = 0, mPotsChecked = 0;
     int mResultsSeen = 0, mResultsChecked = 0;
     int mCountDownsSeen = 0, mCountDownsChecked = 0;
