@@ -1,6 +1,8 @@
 #pragma once
 // One card, also its 2-byte wire form: colour byte, then number byte.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "PacketBase/VFields.h"
 
@@ -40,3 +42,16 @@ struct VCard {
     V_FIELDS(mColor, mNumber)
 };
 static_assert(sizeof(VCard) == 2, "a card is two bytes in memory and on the wire");
+
+// "Ah Td 2c": number then colour (d c h s); "?" for an unknown number or colour. For logs and tests.
+inline std::string VCardText(const std::vector<VCard>& cards) {
+    static const char kNumbers[] = "23456789TJQKA?";
+    static const char kColours[] = "dchs?";
+    std::string out;
+    for (const VCard& c : cards) {
+        if (!out.empty()) out += ' ';
+        out += kNumbers[c.mNumber <= 13 ? c.mNumber : 13];
+        out += kColours[c.mColor <= 4 ? c.mColor : 4];
+    }
+    return out;
+}

@@ -31,15 +31,7 @@ inline std::vector<VCard> Cards(const std::string& names) {
 }
 
 inline std::string Text(const std::vector<VCard>& cards) {
-    const std::string numbers = "23456789TJQKA?";
-    const std::string colours = "dchs?";
-    std::string out;
-    for (const VCard& c : cards) {
-        if (!out.empty()) out += ' ';
-        out += numbers[c.mNumber <= 13 ? c.mNumber : 13];
-        out += colours[c.mColor <= 4 ? c.mColor : 4];
-    }
-    return out;
+    return VCardText(cards);
 }
 
 class CountingBank : public VServerTable::Bank {

@@ -47,17 +47,8 @@
 #include "VServerAccounts.h"
 #include "VServerTables.h"
 
-// "Ah", "Td": number then colour (d c h s); "??" for a card's back.
 inline std::string CardText(const std::vector<VCard>& cards) {
-    const std::string numbers = "23456789TJQKA?";
-    const std::string colours = "dchs?";
-    std::string out;
-    for (const VCard& c : cards) {
-        if (!out.empty()) out += ' ';
-        out += numbers[c.mNumber <= 13 ? c.mNumber : 13];
-        out += colours[c.mColor <= 4 ? c.mColor : 4];
-    }
-    return out;
+    return VCardText(cards);
 }
 
 inline bool SameCards(const std::vector<VCard>& a, const std::vector<VCard>& b) {

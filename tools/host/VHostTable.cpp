@@ -37,18 +37,6 @@ bool Number(const std::string& line, size_t& at, long long& value) {
 
 }  // namespace
 
-std::string VCardText(const std::vector<VCard>& cards) {
-    const std::string numbers = "23456789TJQKA?";
-    const std::string colours = "dchs?";
-    std::string out;
-    for (const VCard& c : cards) {
-        if (!out.empty()) out += ' ';
-        out += numbers[c.mNumber <= 13 ? c.mNumber : 13];
-        out += colours[c.mColor <= 4 ? c.mColor : 4];
-    }
-    return out;
-}
-
 std::string VSettledHand::Describe() const {
     std::string out = "pots " + std::to_string(pots);
     for (const auto& s : seats)

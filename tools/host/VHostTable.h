@@ -36,9 +36,6 @@ bool VParseSettledHand(const std::string& line, VSettledHand& out);
 // they agree.
 std::string VCompareSettledHands(const VSettledHand& client, const VSettledHand& server);
 
-// "Ah Td": number then colour (d c h s).
-std::string VCardText(const std::vector<VCard>& cards);
-
 class VHostTable {
 public:
     // The kinds of the local seat's actions as the table announced them.
