@@ -15,12 +15,23 @@
 #include "PacketBase/VPacket.h"
 #include "Packets/VLoginPackets.h"
 #include "Packets/VPlayerPackets.h"
+#include "VPlayerRecords.h"
 
 // A test value only, with the signature of time 1700000000 worked out independently.
 inline const std::string kSalt = "unit-test-salt-17";
 inline const std::string kGoodSign = "0af26c4e5d3a1a0a7bd52dc5279fe5d4";
 
 using Bytes = std::vector<unsigned char>;
+
+// The first seat of the snapshot's table nobody holds, or -1.
+inline int FreeSeat(const VTexasGameTableSnapshot& s) {
+    for (int slot = 0; slot < s.MaxPlayerNum; ++slot) {
+        bool taken = false;
+        for (const VTexasGamePlayerData& p : s.Players) taken = taken || p.Slot == slot;
+        if (!taken) return slot;
+    }
+    return -1;
+}
 
 class TableClient {
 public:

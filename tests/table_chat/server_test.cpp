@@ -48,15 +48,6 @@ protected:
         VGameView::mControl.CloseView();
         VAppAgainstServer::TearDown();
     }
-
-    static int FreeSeat(const VTexasGameTableSnapshot& s) {
-        for (int slot = 0; slot < s.MaxPlayerNum; ++slot) {
-            bool taken = false;
-            for (const VTexasGamePlayerData& p : s.Players) taken = taken || p.Slot == slot;
-            if (!taken) return slot;
-        }
-        return -1;
-    }
 };
 
 TEST_F(ChatServer, FacesGoBetweenTwoSeatsOfOneTable) {

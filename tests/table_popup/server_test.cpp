@@ -4,29 +4,15 @@
 // too. The app throws from the seat popup at the other player's seat, and the other client gets the
 // server's relay naming both seats; the other client throws back, and the app's table module raises
 // the emoji with both seats.
-#include <chrono>
-#include <memory>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
-#include "App/AppDelegate.h"
-#include "App/VGame.h"
-#include "Core/VDeploySettings.h"
-#include "Modules/VHallModule.h"
-#include "Modules/VLoginModule.h"
-#include "Modules/VMallModule.h"
 #include "Packets/VHandPackets.h"
 #include "PopupFixture.h"
 #include "Stage/Log.h"
 #include "Table/VGamePlayerInfoView.h"
-#include "UI/VLoading.h"
-#include "VClock.h"
-#include "VLocalServer.h"
-#include "VServerConfig.h"
-#include "VServerLobby.h"
-#include "VServerTables.h"
+#include "VAppAgainstServer.h"
 #include "table_client.h"
 
 using namespace stage;
@@ -36,106 +22,48 @@ namespace {
 constexpr const char* kGuest = "guid-test-device";  // player 1001 of the packaged lobby data, VIP 1
 constexpr const char* kOther = "friend-bo";         // player 1003, not the guest's friend
 
-class PopupServer : public ::testing::Test {
+class PopupServer : public VAppAgainstServer {
 protected:
+    PopupServer() {
+        options.salt = kSalt;  // the loopback client signs with it too
+        options.deviceGuid = kGuest;
+        options.fakeClockStart = LaterClockStart();
+        options.framesMoveClock = true;
+        options.pumpSeconds = 30;
+        options.keepServerLog = false;
+        options.lobbyData = true;
+        options.tables = true;
+        options.turnSeconds = 60;  // no seat is stood up for taking its time
+        options.seed = 5;
+    }
     void SetUp() override {
-        test::resetUi();
-        test::useResources(APP_RESOURCES);
-        VDeploySettings& deploy = VDeploySettings::Inst();
-        deploy.Reset();
-        deploy.Set(VDeploySettings::kLoginSignSalt, kSalt);  // the loopback client signs with it too
-        deploy.Set(VDeploySettings::kServerAddress, "127.0.0.1");
-        Settings::getInstance()->setStringForKey("DeviceGuid", kGuest);
-        Settings::getInstance()->setStringForKey("DeviceName", "test phone");
-
-        server = std::make_unique<VLocalServer>(kSalt, [](const std::string&) {});
-        VServerConfig config;
-        std::string error;
-        ASSERT_TRUE(VLoadServerConfig(VT_LOCALSERVER_ROOMS, config, error)) << error;
-        config.timing.turnSeconds = 60;  // no seat is stood up for taking its time
-        tables = std::make_unique<VServerTables>(*server, std::move(config));
-        tables->SetSeed(5);
-        ASSERT_TRUE(lobby.Load(VT_LOBBY_DATA, &error)) << error;
-        lobby.Attach(*server);
-        ASSERT_TRUE(server->Listen(0, &error)) << error;
-        deploy.Set(VDeploySettings::kServerPort, std::to_string(server->Port()));
-        mThread = std::thread([this] { server->Run(); });
-
-        ASSERT_TRUE(app.launch());
-        ASSERT_TRUE(Pump([] { return VGame::Inst()->GetSession()->IsConnected(); }));
-        // Logged in once the sign-in awards are in too: the lobby opens its daily sign-in popup with
-        // them, which is closed here so that it does not cover the table.
-        int awards = 0;
-        VHallModule::Inst()->mSignAwardListEvent.Add(
-            [&](const std::vector<VSignAward>&, const std::vector<VItem>&) { ++awards; }, &awards);
-        VLoginModule::Inst()->LoginGuest();
-        const bool in = Pump([&] {
-            return VLocalPlayer::Inst()->GetAccountId() == 1001 && awards >= 1 &&
-                   VMallModule::Inst()->GetVipTemplates().size() == 4 && !Waiting();
-        });
-        VHallModule::Inst()->mSignAwardListEvent.Remove(&awards);
-        ASSERT_TRUE(in);
-        VHallModule::Inst()->CloseSignView();
+        VAppAgainstServer::SetUp();
+        if (HasFatalFailure()) return;
+        // The daily sign-in popup the lobby opens with the awards would cover the table.
+        ASSERT_TRUE(LogInPackagedGuest(30));
+        CloseSignPopup();
         M()->mEmojiEvent.Add([this](int from, int to, int id) { emojis.emplace_back(from, to, id); }, this);
     }
     void TearDown() override {
         if (HasFailure()) {
             for (const std::string& line : LogRecorder::texts()) std::printf("log: %s\n", line.c_str());
-            if (Scene* scene = Director::getInstance()->getRunningScene())
+            if (Scene* scene = RunningScene())
                 for (Node* child : scene->getChildren())
                     std::printf("on the scene: %s\n", child->getName().c_str());
         }
         M()->mEmojiEvent.Remove(this);
         VGameView::mControl.CloseView();
-        VGame::Inst()->Stop();
-        server->Stop();
-        if (mThread.joinable()) mThread.join();
-        VDeploySettings::Inst().Reset();
-        test::resetUi();
+        VAppAgainstServer::TearDown();
     }
 
-    // Frames of 25 ms until `done` holds, the server's clock moving with the frames; bounded in
-    // real time, for the network threads.
-    template <class F>
-    static bool Pump(F done, double realSeconds = 30) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (std::chrono::steady_clock::now() < end) {
-            VClock::AdvanceSeconds(0.025);
-            Director::getInstance()->step(0.025f);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
     // A second of frames, for what moves on the table to come to rest.
-    static void Settle() {
+    void Settle() {
         int frames = 0;
         Pump([&] { return ++frames >= 40; });
     }
-    static bool Waiting() {
-        Scene* scene = Director::getInstance()->getRunningScene();
-        return scene && scene->getChildByName(VLoading::kName);
-    }
     static VGameModule* M() { return VGameModule::Inst(); }
-    static int FreeSeat(const VTexasGameTableSnapshot& s) {
-        for (int slot = 0; slot < s.MaxPlayerNum; ++slot) {
-            bool taken = false;
-            for (const VTexasGamePlayerData& p : s.Players) taken = taken || p.Slot == slot;
-            if (!taken) return slot;
-        }
-        return -1;
-    }
 
-    VFakeClockScope clock{LaterClockStart()};
-    test::TempWritableFolder folder;
-    AppDelegate app;
-    std::unique_ptr<VLocalServer> server;
-    std::unique_ptr<VServerTables> tables;
-    VServerLobby lobby;
     std::vector<std::tuple<int, int, int>> emojis;  // from, to, id, as the app's table module raised them
-
-private:
-    std::thread mThread;
 };
 
 TEST_F(PopupServer, AnEmojiThrownFromThePopupReachesTheOtherSeatAndOneThrownBackReachesTheApp) {
