@@ -13,83 +13,56 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "App/AppDelegate.h"
-#include "App/VGame.h"
-#include "Core/VDeploySettings.h"
 #include "Stage/Director.h"
 #include "Stage/Log.h"
 #include "Stage/Settings.h"
-#include "Stage/Testing/UITesting.h"
+#include "VAppAgainstServer.h"
 #include "VClock.h"
 #include "VHost.h"
 #include "VHostScript.h"
 #include "VHostTable.h"
-#include "VLocalServer.h"
-#include "VServerConfig.h"
 #include "VServerLobby.h"
-#include "VServerTables.h"
 
-class HostRoadFixture : public ::testing::Test {
+class HostRoadFixture : public VAppAgainstServer {
 protected:
     static constexpr const char* kSalt = "host-roads-salt-7";  // 17 characters, a test value only
 
+    HostRoadFixture() {
+        options.salt = kSalt;
+        options.fakeClockStart = 1800000000;
+        options.lobbyData = true;
+        options.tables = true;
+        options.botSeconds = 0.5;
+        options.seed = 5;
+        options.startServer = false;  // each test names its device first
+    }
     void SetUp() override {
-        stage::test::resetUi();
-        stage::test::useResources(APP_RESOURCES);
+        VAppAgainstServer::SetUp();
         // The whole story stays readable: every line of a road is kept.
         stage::LogRecorder::setCapacity(1 << 20);
         // VT_HOST_ROADS_ECHO=1 shows it, as the host would.
         if (std::getenv("VT_HOST_ROADS_ECHO")) stage::LogRecorder::setEcho(true);
-        VDeploySettings& deploy = VDeploySettings::Inst();
-        deploy.Reset();
-        deploy.Set(VDeploySettings::kLoginSignSalt, kSalt);
-        deploy.Set(VDeploySettings::kServerAddress, "127.0.0.1");
-    }
-    void TearDown() override {
-        VGame::Inst()->Stop();
-        StopServer();
-        VDeploySettings::Inst().Reset();
-        stage::test::resetUi();
     }
 
+    // The server, then the app on the device `deviceId`, watched as the host watches it.
     void StartServer(const std::string& deviceId) {
         stage::Settings::getInstance()->setStringForKey("DeviceGuid", deviceId);
-        stage::Settings::getInstance()->setStringForKey("DeviceName", "test phone");
-        server = std::make_unique<VLocalServer>(kSalt, [this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mLines.push_back(line);
-        });
-        std::string error;
-        ASSERT_TRUE(lobby.Load(VT_LOBBY_DATA, &error)) << error;
-        lobby.Attach(*server);
-        VServerConfig config;
-        ASSERT_TRUE(VLoadServerConfig(VT_LOCALSERVER_ROOMS, config, error)) << error;
-        config.timing.botSeconds = 0.5;
-        tables = std::make_unique<VServerTables>(*server, std::move(config));
-        tables->SetSeed(5);
-        ASSERT_TRUE(server->Listen(0, &error)) << error;
-        VDeploySettings::Inst().Set(VDeploySettings::kServerPort, std::to_string(server->Port()));
-        mThread = std::thread([this] { server->Run(); });
+        VAppAgainstServer::StartServer();
         ASSERT_TRUE(app.launch());
         VWatchHost();
     }
-    // The server's loop ends; its state may then be read from this thread.
-    void HaltServer() {
-        if (!server) return;
-        server->Stop();
-        if (mThread.joinable()) mThread.join();
-    }
-    void StopServer() {
-        HaltServer();
-        tables.reset();
-        server.reset();
+    // The server's reports of paid-out hands, kept as its log lines come.
+    void OnServerLine(const std::string& line) override {
+        VSettledHand h;
+        if (!VParseSettledHand(line, h)) return;
+        std::lock_guard<std::mutex> lock(mMutex);
+        mReports[h.table] = h;
     }
 
     static std::string ReadScript(const std::string& name) {
@@ -136,10 +109,6 @@ protected:
     // The server's last report of a paid-out hand at that table.
     bool Report(int32_t id, VSettledHand& hand) {
         std::lock_guard<std::mutex> lock(mMutex);
-        for (; mRead < mLines.size(); ++mRead) {
-            VSettledHand h;
-            if (VParseSettledHand(mLines[mRead], h)) mReports[h.table] = h;
-        }
         auto found = mReports.find(id);
         if (found == mReports.end()) return false;
         hand = found->second;
@@ -152,19 +121,9 @@ protected:
             n += line.find(part) != std::string::npos ? 1 : 0;
         return n;
     }
-    int CountServer(const std::string& part) {
-        std::lock_guard<std::mutex> lock(mMutex);
-        int n = 0;
-        for (const std::string& line : mLines) n += line.find(part) != std::string::npos ? 1 : 0;
-        return n;
-    }
+    int CountServer(const std::string& part) { return Count(part); }
 
-    VFakeClockScope clock{1800000000};
-    stage::test::TempWritableFolder folder;
-    AppDelegate app;
-    std::unique_ptr<VLocalServer> server;
-    std::unique_ptr<VServerTables> tables;
-    VServerLobby lobby;
+    VServerLobby& lobby = lobbyData;
     VHostTable table;
     VScreenWatcher screens;
     int chipChecks = 0;
@@ -172,8 +131,5 @@ protected:
 
 private:
     std::mutex mMutex;
-    std::vector<std::string> mLines;
-    size_t mRead = 0;
     std::map<int32_t, VSettledHand> mReports;
-    std::thread mThread;
 };

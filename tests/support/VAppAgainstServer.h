@@ -156,10 +156,14 @@ protected:
         VDeploySettings::Inst().Set(VDeploySettings::kServerPort, std::to_string(server->Port()));
         mServerThread = std::thread([this] { server->Run(); });
     }
-    // The server stops and goes, its table server first.
-    void StopServer() {
+    // The server's loop ends; its state may then be read from the test's thread.
+    void HaltServer() {
         if (server) server->Stop();
         if (mServerThread.joinable()) mServerThread.join();
+    }
+    // The server stops and goes, its table server first.
+    void StopServer() {
+        HaltServer();
         tables.reset();
         server.reset();
     }
