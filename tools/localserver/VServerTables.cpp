@@ -515,12 +515,10 @@ void VServerTables::Register() {
         VServerAccount* a = Session(c);
         if (!a) return;
         VServerTable* t = FindTable(PlayerOf(*a).roomId);
-        std::string why = "not at a table";
-        if (t == nullptr || !t->Act(a->Id(), action, amount, &why)) {
+        std::string why;
+        if (t == nullptr) why = "not at a table";
+        if (t == nullptr || !t->Act(a->Id(), action, amount, &why))
             mServer.Log(std::string(name) + " of #" + std::to_string(c.id) + " refused: " + why);
-        } else if (!why.empty()) {
-            mServer.Log(std::string(name) + " of #" + std::to_string(c.id) + ": " + why);
-        }
         Flush();
     };
     mServer.On<CSPTexasCall>(
