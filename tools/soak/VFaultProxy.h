@@ -50,7 +50,7 @@ public:
     bool Start(uint16_t upstreamPort, uint16_t listenPort = 0, std::string* error = nullptr);
     // Closes everything and joins the thread.
     void Stop();
-    uint16_t Port() const { return mPort; }
+    uint16_t Port() const { return mPort.load(); }
     void SetUpstreamPort(uint16_t port) { mUpstreamPort = port; }
 
     // Closes every open connection now.
@@ -88,7 +88,7 @@ private:
     void Close(Link& link, bool byFault);
 
     std::atomic<uint16_t> mUpstreamPort{0};
-    uint16_t mPort = 0;
+    std::atomic<uint16_t> mPort{0};  // rewritten (the same) when listening again after a refusal
     int mListenFd = -1;
     int mWakeRead = -1;
     int mWakeWrite = -1;
