@@ -258,7 +258,7 @@ private:
     void DuplicateLogin();
     void Fail(const std::string& what);
     bool LoginRaw();
-    void Report(long rssStart, long rssEnd, double growthMb);
+    void Report(long rssStart, long rssEnd, double growthMb, double slopeKbPerMinute);
 
     VSoakOptions mOptions;
     std::mt19937 mRandom;
@@ -537,10 +537,12 @@ void Soak::Inject(Fault fault) {
         Fail("heartbeats swallowed: no missed heartbeat counted");
     if (fault == Fault::Refuse && after.connectFailures == before.connectFailures)
         Fail("connects refused: no connect failure counted");
-    if (mOptions.verbose)
+    if (mOptions.verbose) {
         std::printf("soak: %6.1f s  %-32s losses %" PRIu64 ", connects %" PRIu64 ", logins %" PRIu64 "\n",
                     Since(mStart), FaultName(fault), losses, after.connects - before.connects,
                     View().logins - loginsBefore);
+        std::fflush(stdout);
+    }
 }
 
 // A second login of the account, from a connection of its own straight to the server.
@@ -677,10 +679,22 @@ int Soak::Run() {
         if (i >= n - std::max<size_t>(1, n / 4)) last.push_back(mRss[warmSample + i].second);
     }
     const double growthMb = (Median(last) - Median(first)) / 1024.0;
+    // The least-squares trend over the same samples, in KB a minute.
+    double slope = 0;
+    if (n >= 2) {
+        double st = 0, sr = 0, stt = 0, str = 0;
+        for (size_t i = warmSample; i < mRss.size(); ++i) {
+            const double t = mRss[i].first / 60, r = static_cast<double>(mRss[i].second);
+            st += t, sr += r, stt += t * t, str += t * r;
+        }
+        const double k = static_cast<double>(n);
+        const double d = k * stt - st * st;
+        if (d > 0) slope = (k * str - st * sr) / d;
+    }
     if (n >= 4 && growthMb > mOptions.rssGrowthLimitMb)
         Fail("resident memory grew by " + std::to_string(growthMb) + " MB");
     Report(mRss.empty() ? 0 : mRss[std::min(warmSample, mRss.size() - 1)].second,
-           mRss.empty() ? 0 : mRss.back().second, growthMb);
+           mRss.empty() ? 0 : mRss.back().second, growthMb, slope);
 
     mApp.reset();
     stage::test::resetUi();
@@ -688,7 +702,7 @@ int Soak::Run() {
     return mFailures.empty() ? 0 : 1;
 }
 
-void Soak::Report(long rssStart, long rssEnd, double growthMb) {
+void Soak::Report(long rssStart, long rssEnd, double growthMb, double slopeKbPerMinute) {
     const VClientSession::Counters c = VGame::Inst()->GetSession()->GetCounters();
     const VFaultProxy::Counters p = mProxy.GetCounters();
     std::printf("soak: %.0f s, seed %u\n", Since(mStart), mOptions.seed);
@@ -717,10 +731,9 @@ void Soak::Report(long rssStart, long rssEnd, double growthMb) {
     std::printf("soak: gold paid in %" PRIu64 ", exchanges %" PRIu64 "; final gold %lld, diamonds %lld\n",
                 mPaidGold, mExchanges, VLocalPlayer::Inst()->GetGold(), VLocalPlayer::Inst()->GetDiamond());
     std::printf(
-        "soak: resident memory %ld KB after the first login, %ld KB at the end; first to last quarter %+.1f "
-        "MB"
-        " (%zu samples)\n",
-        rssStart, rssEnd, growthMb, mRss.size());
+        "soak: resident memory %ld KB after the first login, %ld KB at the end; first to last quarter "
+        "%+.1f MB, trend %+.0f KB a minute (%zu samples)\n",
+        rssStart, rssEnd, growthMb, slopeKbPerMinute, mRss.size());
     std::printf("soak: %s\n", mFailures.empty() ? "ok" : "FAILED");
     for (const std::string& f : mFailures) std::printf("soak:   %s\n", f.c_str());
 }
