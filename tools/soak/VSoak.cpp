@@ -523,6 +523,9 @@ void Soak::Inject(Fault fault) {
         default:
             break;
     }
+    // A heartbeat's loss shows only when its answer's window has passed: up to 3 s after the fault.
+    if (expectLoss)
+        PumpUntil([&] { return session->GetCounters().connectionsLost > before.connectionsLost; }, 10);
     Activity();
     Settle(loginsBefore, before.connects);
 
