@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -20,9 +21,12 @@ using Clock = std::chrono::steady_clock;
 
 Bytes Packet(uint16_t opcode, const std::string& body) {
     const uint16_t length = static_cast<uint16_t>(4 + body.size());
-    Bytes p = {static_cast<unsigned char>(length & 0xff), static_cast<unsigned char>(length >> 8),
-               static_cast<unsigned char>(opcode & 0xff), static_cast<unsigned char>(opcode >> 8)};
-    p.insert(p.end(), body.begin(), body.end());
+    Bytes p(length);
+    p[0] = static_cast<unsigned char>(length & 0xff);
+    p[1] = static_cast<unsigned char>(length >> 8);
+    p[2] = static_cast<unsigned char>(opcode & 0xff);
+    p[3] = static_cast<unsigned char>(opcode >> 8);
+    std::copy(body.begin(), body.end(), p.begin() + 4);
     return p;
 }
 
