@@ -585,14 +585,26 @@ void Soak::DuplicateLogin() {
         Fail("duplicate login: no \"" + text + "\" box");
         return;
     }
-    stage::Node* box = nullptr;
-    for (stage::Node* child : Scene()->getChildren()) {
-        auto* label = stage::test::find<stage::ui::Text>(child, "Panel_root/Panel_center/Image_bg/Label");
-        if (label && label->getString() == text) box = child;
-    }
-    if (!box ||
-        !stage::test::click(box, "Panel_root/Panel_center/Image_bg/Panel_Single/Button_sure_single")) {
-        Fail("duplicate login: the box has no single button");
+    // The box shows under the daily sign-in popup when a login has just opened it (a tap there closes
+    // the popup, not the box): as a player does, answer it once the popup is gone (Observe closes it).
+    auto findBox = [&]() -> stage::Node* {
+        for (stage::Node* child : Scene()->getChildren()) {
+            auto* label = stage::test::find<stage::ui::Text>(child, "Panel_root/Panel_center/Image_bg/Label");
+            if (label && label->getString() == text) return child;
+        }
+        return nullptr;
+    };
+    const bool answered = PumpUntil(
+        [&] {
+            stage::Node* box = findBox();
+            if (!box) return true;
+            if (SceneChild(VDailyRewardsView::kName)) return false;
+            stage::test::click(box, "Panel_root/Panel_center/Image_bg/Panel_Single/Button_sure_single");
+            return findBox() == nullptr;
+        },
+        5);
+    if (!answered) {
+        Fail("duplicate login: the box did not close on its button");
         return;
     }
     if (!PumpUntil([] { return SceneChild("VStartupView") != nullptr; }, 5))
