@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12), builds the project three ways and runs every test:
 #   build/        normal build, all tests
-#   build-asan/   AddressSanitizer + UndefinedBehaviorSanitizer, all tests
+#   build-asan/   AddressSanitizer + UndefinedBehaviorSanitizer, all tests and a minute of the soak run
 #   build-tsan/   ThreadSanitizer, the tests labelled "tsan" (threaded code)
 #   build-fuzz/   clang libFuzzer targets, each run for VT_FUZZ_SECONDS (default 60) on its corpus
 # Usage: scripts/test.sh [--quick]   (--quick: normal build and tests only)

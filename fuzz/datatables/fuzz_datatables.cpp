@@ -86,8 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool once = [] {
         stage::LogRecorder::setCapacity(8);
         stage::LogRecorder::setEcho(false);
-        char tmpl[] = "/tmp/fuzz_datatables_XXXXXX";
-        const char* dir = mkdtemp(tmpl);
+        // Each input is written five times: in memory (/dev/shm) that costs no disk flushes.
+        std::string tmpl = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/fuzz_datatables_XXXXXX"
+                                                                       : "/tmp/fuzz_datatables_XXXXXX";
+        const char* dir = mkdtemp(tmpl.data());
         if (!dir) abort();
         gFolder = std::string(dir) + "/";
         stage::FileUtils::getInstance()->createDirectory(gFolder + "gdf");

@@ -83,6 +83,7 @@ TEST_F(HeartBeat, UnansweredDropsTheConnectionAtTheThirdSecond) {
     VClock::SetFakeSeconds(103);
     Tick();
     EXPECT_FALSE(session.IsConnected());
+    EXPECT_EQ(session.GetCounters().heartbeatsMissed, 1u);
     ASSERT_TRUE(Pump([&] { return lost == 1; }));
     EXPECT_TRUE(peer->WaitClosedByClient());
 }

@@ -113,6 +113,37 @@ TEST_F(Framing, PacketsNoHandlerCanTakeAreDroppedAndTheConnectionStays) {
     EXPECT_EQ(lost, 0);
 }
 
+// Every packet cut from the stream is counted once by what became of it, the ones a stop found
+// still queued included, and a bad length field counts as a framing error, not as a packet.
+TEST_F(Framing, EveryReceivedPacketIsCountedOnceByWhatBecameOfIt) {
+    Bytes truncated = Encode(MakePing(1));
+    truncated.resize(6);
+    truncated[0] = 6;
+    Stranger stranger;
+    const Bytes heartBeatAnswer = {4, 0, 0, 0};
+    peer->SendBytes(Concat({truncated, Encode(stranger), heartBeatAnswer, Encode(MakePing(2))}));
+    ASSERT_TRUE(WaitFor([&] { return session.GetReceivedQueueSize() == 4; }));
+    Tick();
+    VClientSession::Counters c = session.GetCounters();
+    EXPECT_EQ(c.received, 4u);
+    EXPECT_EQ(c.undecoded, 1u);
+    EXPECT_EQ(c.unknown, 1u);
+    EXPECT_EQ(c.heartbeatAnswers, 1u);
+    EXPECT_EQ(c.handled, 1u);
+    EXPECT_EQ(c.connects, 1u);
+
+    // Two more, then a length field below a head: the two stay queued until the stop frees them.
+    peer->SendBytes(Concat({Encode(MakePing(3)), Encode(MakePing(4)), Bytes{3, 0, 1, 1}}));
+    ASSERT_TRUE(WaitFor([&] { return !session.IsConnected(); }));
+    session.Stop();
+    c = session.GetCounters();
+    EXPECT_EQ(c.received, 6u);
+    EXPECT_EQ(c.discarded, 2u);
+    EXPECT_EQ(c.framingErrors, 1u);
+    EXPECT_EQ(c.connectionsLost, 1u);
+    EXPECT_EQ(c.handled + c.undecoded + c.unknown + c.heartbeatAnswers + c.discarded, c.received);
+}
+
 TEST_F(Framing, PacketsGoOutInOrderAndTheLargestSendablePacketIsSent) {
     const Ping first = MakePing(1);
     session.SendPacket(&first);

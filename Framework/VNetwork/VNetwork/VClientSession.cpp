@@ -129,6 +129,7 @@ void VClientSession::Disconnect() {
     mReceiving = false;
     // A connect requested meanwhile is now the worker's to make.
     WakeThreads();
+    ++mCounters.connectionsLost;
     PushSignal(ECS_CONNECTION_LOST);
 }
 
@@ -140,6 +141,22 @@ size_t VClientSession::GetSendQueueSize() const {
 size_t VClientSession::GetReceivedQueueSize() const {
     std::lock_guard<std::mutex> lock(mReceiveMutex);
     return mReceivedQueue.size();
+}
+
+VClientSession::Counters VClientSession::GetCounters() const {
+    Counters c;
+    c.received = mCounters.received.load();
+    c.heartbeatAnswers = mCounters.heartbeatAnswers.load();
+    c.handled = mCounters.handled.load();
+    c.undecoded = mCounters.undecoded.load();
+    c.unknown = mCounters.unknown.load();
+    c.discarded = mCounters.discarded.load();
+    c.framingErrors = mCounters.framingErrors.load();
+    c.connects = mCounters.connects.load();
+    c.connectFailures = mCounters.connectFailures.load();
+    c.connectionsLost = mCounters.connectionsLost.load();
+    c.heartbeatsMissed = mCounters.heartbeatsMissed.load();
+    return c;
 }
 
 // ---- socket ----
@@ -172,6 +189,7 @@ void VClientSession::WorkerThread() {
             lock.unlock();
             if (mConnectRequested.exchange(false)) {
                 const bool connected = Connect();
+                ++(connected ? mCounters.connects : mCounters.connectFailures);
                 // An attempt cut short by Stop reports nothing.
                 if (mRunning.load()) PushSignal(connected ? ECS_CONNECTED : ECS_CONNECT_FAILED);
             }
@@ -320,8 +338,12 @@ void VClientSession::DoReceivePacket() {
         mReceiveFramer.Written(static_cast<unsigned int>(n), [this](VPacketFramer::Packet&& packet) {
             std::lock_guard<std::mutex> lock(mReceiveMutex);
             mReceivedQueue.push_back(std::move(packet));
+            ++mCounters.received;
         });
-    if (!framed) Disconnect();
+    if (!framed) {
+        ++mCounters.framingErrors;
+        Disconnect();
+    }
 }
 
 // ---- main thread ----
@@ -390,9 +412,15 @@ void VClientSession::OnReceivePacket(const unsigned char* bytes) {
     const uint16_t opcode = VPeekU16(bytes + 2);
     if (opcode == kVHeartBeatOpcode) {
         mHeartBeatDeadline = 0;
+        ++mCounters.heartbeatAnswers;
         return;
     }
-    mPacketFactory.Dispatch(opcode, bytes, VPeekU16(bytes));
+    const VPacketFactory::VPacketItem* item = mPacketFactory.GetPacketItem(opcode);
+    if (!item || !item->creator) {
+        ++mCounters.unknown;
+        return;
+    }
+    ++(mPacketFactory.Dispatch(opcode, bytes, VPeekU16(bytes)) ? mCounters.handled : mCounters.undecoded);
 }
 
 void VClientSession::CheckAndSendHeartBeat() {
@@ -408,6 +436,7 @@ void VClientSession::CheckAndSendHeartBeat() {
 void VClientSession::CheckConnectionStatus() {
     if (mHeartBeatDeadline > 0 && mHeartBeatDeadline < VClock::NowSeconds()) {
         mHeartBeatDeadline = 0;
+        if (IsConnected()) ++mCounters.heartbeatsMissed;
         Disconnect();
     }
 }
@@ -425,5 +454,6 @@ void VClientSession::WakeThreads() {
 
 void VClientSession::ClearReceivedQueue() {
     std::lock_guard<std::mutex> lock(mReceiveMutex);
+    mCounters.discarded += mReceivedQueue.size();
     mReceivedQueue.clear();
 }

@@ -75,6 +75,26 @@ public:
     size_t GetSendQueueSize() const;
     size_t GetReceivedQueueSize() const;
 
+    // What became of every packet cut from the stream since construction, readable from any thread.
+    // Each one cut is, once it has left the received queue, exactly one of: a heartbeat answer,
+    // handled (decoded and given to its handlers), undecoded (its body did not decode: released
+    // unhandled), unknown (no one registered its opcode) or discarded (still queued when a new
+    // connect or Stop emptied the queue).
+    struct Counters {
+        uint64_t received = 0;
+        uint64_t heartbeatAnswers = 0;
+        uint64_t handled = 0;
+        uint64_t undecoded = 0;
+        uint64_t unknown = 0;
+        uint64_t discarded = 0;
+        uint64_t framingErrors = 0;  // a length field outside the accepted range
+        uint64_t connects = 0;
+        uint64_t connectFailures = 0;
+        uint64_t connectionsLost = 0;
+        uint64_t heartbeatsMissed = 0;  // the connection dropped for want of an answer
+    };
+    Counters GetCounters() const;
+
 private:
     using Buffer = std::vector<unsigned char>;
 
@@ -132,6 +152,13 @@ private:
     // Guards shutting down and closing the descriptor, so a descriptor number reused by a new
     // socket is never shut down on behalf of the old one.
     std::mutex mSocketMutex;
+
+    struct AtomicCounters {
+        std::atomic<uint64_t> received{0}, heartbeatAnswers{0}, handled{0}, undecoded{0}, unknown{0},
+            discarded{0}, framingErrors{0}, connects{0}, connectFailures{0}, connectionsLost{0},
+            heartbeatsMissed{0};
+    };
+    AtomicCounters mCounters;
 
     std::function<void()> mConnectedCallback;
     std::function<void()> mConnectFailedCallback;
