@@ -8,6 +8,7 @@
 #include <new>
 
 #include "Core/VAudio.h"
+#include "Core/VChipMath.h"
 #include "Core/VDataTable.h"
 #include "Core/VHelper.h"
 #include "Core/VLocalPlayer.h"
@@ -128,9 +129,7 @@ long long VMallView::FieldNumber(const std::string& text) {
 }
 
 long long VMallView::SaturatedProduct(long long a, long long b) {
-    long long out = 0;
-    if (!__builtin_mul_overflow(a, b, &out)) return out;
-    return (a < 0) != (b < 0) ? LLONG_MIN : LLONG_MAX;
+    return VChipMul(a, b);
 }
 
 // ---- set-up ----

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "Core/VAudio.h"
+#include "Core/VChipMath.h"
 #include "Core/VHelper.h"
 #include "Core/VLocalPlayer.h"
 #include "Core/VLocalize.h"
@@ -40,13 +41,6 @@ namespace {
 
 VGameModule* M() {
     return VGameModule::Inst();
-}
-
-// Chip sums that cannot overflow, whatever the server sends.
-long long AddChips(long long a, long long b) {
-    long long sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? LLONG_MAX : LLONG_MIN;
-    return sum;
 }
 
 // The server's turn time (seconds) as the countdown ring's milliseconds.
@@ -469,7 +463,7 @@ void VGameView::OnGameTableSnapshot(const VTexasGameTableSnapshot& s) {
         const std::vector<long long> pots(s.Pots.begin(), s.Pots.end());
         OnTexasUpdatePots(pots);
         long long total = 0;
-        for (long long pot : pots) total = AddChips(total, pot);
+        for (long long pot : pots) total = VChipAdd(total, pot);
         UpdatePotNum(total);
     }
     // 10: the board has five places.
@@ -581,7 +575,6 @@ void VGameView::AddNotifyMessages(const std::string& text) {
 void VGameView::OnOpenInviteView() {
     // Hook: the invite-friends layer, built with the invite screen.
 }
-
 
 void VGameView::HidePanels() {
     mBottomPanel->setVisible(false);
@@ -742,7 +735,7 @@ void VGameView::Bet(long long bet, long long total, int seat, int referenceSeat,
     if (view) {
         view->ShowBetState(state);
         if (bet > 0 && GetNodeBet(seat, referenceSeat)) {
-            UpdatePotNum(AddChips(mPotNum, bet));
+            UpdatePotNum(VChipAdd(mPotNum, bet));
             const bool own = seat == referenceSeat;
             if (own) mSelfBet = total;
             if (view->GetChipNum() != 0) {
@@ -807,7 +800,7 @@ void VGameView::OnTexasUpdatePots(const std::vector<long long>& pots) {
         if (i < static_cast<size_t>(kPotCount)) {
             if (VChipView* pot = GetPotsViews(static_cast<int>(i))) pot->SetChipNum(pots[i], 0);
         }
-        total = AddChips(total, pots[i]);
+        total = VChipAdd(total, pots[i]);
     }
     if (total > 0) ChipInpot(total);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Core/VAudio.h"
+#include "Core/VChipMath.h"
 #include "Core/VHelper.h"
 #include "Core/VLocalize.h"
 #include "Modules/VGameModule.h"
@@ -23,23 +24,6 @@ namespace {
 
 VGameModule* M() {
     return VGameModule::Inst();
-}
-
-// Chip arithmetic that saturates where the server's values would overflow.
-long long Add(long long a, long long b) {
-    long long r = 0;
-    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? LLONG_MAX : LLONG_MIN;
-    return r;
-}
-long long Sub(long long a, long long b) {
-    long long r = 0;
-    if (__builtin_sub_overflow(a, b, &r)) return b < 0 ? LLONG_MAX : LLONG_MIN;
-    return r;
-}
-long long Mul(long long a, long long b) {
-    long long r = 0;
-    if (__builtin_mul_overflow(a, b, &r)) return (a < 0) != (b < 0) ? LLONG_MIN : LLONG_MAX;
-    return r;
 }
 
 // A single-precision amount back to chips, truncated towards zero.
@@ -112,7 +96,7 @@ void VGameView::BindActionControls() {
         const long long k = kBlindMultiples[i];
         mQuickBlindButtons[i]->addClickEventListener([this, k](Ref*) {
             VAudio::PlayClickedEffect();
-            M()->MsgTexasRaise(Sub(Mul(k, mBigBlind), mMaxBet));
+            M()->MsgTexasRaise(VChipSub(VChipMul(k, mBigBlind), mMaxBet));
         });
     }
     mFoldButton->addClickEventListener([](Ref*) {
@@ -174,7 +158,7 @@ void VGameView::UpdateBottomPanle(int turnSeat) {
         mBottomPanel->setVisible(true);
 
     const bool level = mMaxBet == mSelfBet;
-    const long long toCall = Sub(mMaxBet, mSelfBet);
+    const long long toCall = VChipSub(mMaxBet, mSelfBet);
     const auto showCallAmount = [&] {
         mFollowAmount->setString(toCall >= chips ? VLocalize::Inst()->GetText(kAllinText)
                                                  : VHelper::GetChipNumShow(toCall));
@@ -191,7 +175,7 @@ void VGameView::UpdateBottomPanle(int turnSeat) {
         if (!level) showCallAmount();
         mRiseButton->setVisible(true);
         const bool allinOnly =
-            chips < Sub(Mul(3, mMaxBet), mSelfBet) || M()->GetAllOtherPayerAllin(mSlotSelf);
+            chips < VChipSub(VChipMul(3, mMaxBet), mSelfBet) || M()->GetAllOtherPayerAllin(mSlotSelf);
         mRaiseLabel->setVisible(!allinOnly);
         mAllinLabel->setVisible(allinOnly);
         if (allinOnly) mQuickBet->setVisible(false);
@@ -245,12 +229,12 @@ void VGameView::ChooseQuickBets(long long chips) {
         mQuickPotButtons[i]->setVisible(!blinds);
         mQuickBlindButtons[i]->setVisible(blinds);
         if (blinds) {
-            const long long total = Mul(kBlindMultiples[i], mBigBlind);
-            mQuickBlindButtons[i]->setEnabled(chips >= Sub(total, mSelfBet));
+            const long long total = VChipMul(kBlindMultiples[i], mBigBlind);
+            mQuickBlindButtons[i]->setEnabled(chips >= VChipSub(total, mSelfBet));
         } else {
             const long long amount = PotBet(i, mPotNum);
             mQuickPotButtons[i]->setEnabled(amount >= mMaxBet &&
-                                            chips >= Sub(Add(mMaxBet, amount), mSelfBet));
+                                            chips >= VChipSub(VChipAdd(mMaxBet, amount), mSelfBet));
         }
     }
 }
@@ -259,10 +243,10 @@ void VGameView::OnRiseClicked() {
     VAudio::PlayClickedEffect();
     long long chips = 0;
     if (!SelfChips(chips)) return;
-    if (Sub(mMaxBet, mSelfBet) >= chips)
+    if (VChipSub(mMaxBet, mSelfBet) >= chips)
         M()->MsgTexasCall();  // the call takes every chip
-    else if (chips < Sub(Mul(3, mMaxBet), mSelfBet))
-        M()->MsgTexasRaise(Sub(Add(chips, mSelfBet), mMaxBet));  // all in
+    else if (chips < VChipSub(VChipMul(3, mMaxBet), mSelfBet))
+        M()->MsgTexasRaise(VChipSub(VChipAdd(chips, mSelfBet), mMaxBet));  // all in
     else
         ShowRisePanle(true);
 }
@@ -279,14 +263,14 @@ void VGameView::ShowRisePanle(bool show) {
     mRisePanel->setEnabled(true);
     // One slider step per big blind when the range holds fewer than 100 of them. A big blind of 0
     // from the server counts as 1.
-    const long long range = Sub(chips, Mul(2, mMaxBet));
+    const long long range = VChipSub(chips, VChipMul(2, mMaxBet));
     const long long step = mBigBlind > 0 ? mBigBlind : 1;
     const long long steps = range / 100 < step ? range / step : 100;
     mRiseSlider->setMaxPercent(static_cast<int>(std::clamp<long long>(steps, 0, 100)));
     mRiseSlider->setPercent(0);
     mRiseConfirm->setVisible(true);
     mRiseAmount->setString(
-        VHelper::GetChipNumShow(std::max(Mul(2, mMaxBet), static_cast<long long>(mBigBlind))));
+        VHelper::GetChipNumShow(std::max(VChipMul(2, mMaxBet), static_cast<long long>(mBigBlind))));
     mRiseAllin->setVisible(false);
     mSliderFill->setVisible(false);
 }
@@ -303,9 +287,9 @@ float VGameView::SliderRatio() const {
 }
 
 long long VGameView::SliderAmount(long long chips, float ratio) const {
-    const long long twice = Mul(2, mMaxBet);
+    const long long twice = VChipMul(2, mMaxBet);
     const long long amount =
-        ToChips(static_cast<float>(Sub(chips, twice)) * ratio + static_cast<float>(twice));
+        ToChips(static_cast<float>(VChipSub(chips, twice)) * ratio + static_cast<float>(twice));
     const long long step = mBigBlind > 0 ? mBigBlind : 1;
     return amount / step * step;
 }
@@ -339,12 +323,12 @@ void VGameView::OnButtonAllinCallback(Ref*) {
     long long chips = 0;
     if (!mActionsBound || !SelfChips(chips)) return;
     if (mRiseSlider->getPercent() == mRiseSlider->getMaxPercent()) {
-        M()->MsgTexasRaise(Add(Sub(chips, mMaxBet), mSelfBet));  // all in
+        M()->MsgTexasRaise(VChipAdd(VChipSub(chips, mMaxBet), mSelfBet));  // all in
     } else {
         // What the player adds now; the street total becomes mSelfBet plus that.
         long long amount = SliderAmount(chips, SliderRatio());
         if (amount < mBigBlind) amount = mBigBlind;
-        M()->MsgTexasRaise(Add(Sub(amount, mMaxBet), mSelfBet));
+        M()->MsgTexasRaise(VChipAdd(VChipSub(amount, mMaxBet), mSelfBet));
     }
     ShowRisePanle(false);
 }

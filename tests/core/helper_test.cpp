@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 
+#include "Core/VChipMath.h"
 #include "Core/VHelper.h"
 #include "VClock.h"
 
@@ -400,3 +401,26 @@ TEST(Helper, StrCodeIsItsOwnInverse) {
 }
 
 }  // namespace
+
+TEST(ChipMath, SumsDifferencesAndProductsStopAtTheEndsOfSixtyFourBits) {
+    struct Case {
+        long long a, b, sum, difference, product;
+    };
+    const Case cases[] = {
+        {1000, 250, 1250, 750, 250000},
+        {LLONG_MAX, 1, LLONG_MAX, LLONG_MAX - 1, LLONG_MAX},
+        {LLONG_MIN, 1, LLONG_MIN + 1, LLONG_MIN, LLONG_MIN},
+        {LLONG_MAX, LLONG_MAX, LLONG_MAX, 0, LLONG_MAX},
+        {LLONG_MIN, LLONG_MAX, -1, LLONG_MIN, LLONG_MIN},
+        {-5, LLONG_MIN, LLONG_MIN, LLONG_MAX - 4, LLONG_MAX},
+        {1, LLONG_MIN, LLONG_MIN + 1, LLONG_MAX, LLONG_MIN},
+        {5000000000LL, 2000000000LL, 7000000000LL, 3000000000LL, LLONG_MAX},
+        {0, LLONG_MIN, LLONG_MIN, LLONG_MAX, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a) + ", " + std::to_string(c.b));
+        EXPECT_EQ(VChipAdd(c.a, c.b), c.sum);
+        EXPECT_EQ(VChipSub(c.a, c.b), c.difference);
+        EXPECT_EQ(VChipMul(c.a, c.b), c.product);
+    }
+}
